@@ -1,0 +1,94 @@
+// A serial line on POSIX termios: exclusive open, raw 8-bit mode, non-blocking reads.
+//
+// Nothing here throws or prints. Every operation returns a SerialResult whose
+// status tells success, an empty queue, a vanished device and other failures
+// apart; failures carry the system's error text. The first hang-up or EIO is
+// latched: from then on the port reports Gone until it is closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class Parity { None, Even, Odd };
+
+struct LineSettings {
+    unsigned baud = 9600;
+    int dataBits = 8;  // 5 to 8
+    Parity parity = Parity::None;
+    int stopBits = 1;  // 1 or 2
+};
+
+enum class SerialStatus {
+    Ok,       // done; `bytes` says how many moved
+    NoData,   // a read found the queue empty, or a wait ran out
+    Gone,     // the device vanished (hang-up, EIO); latched until close()
+    Failed,   // any other failure, including "not open"
+};
+
+struct SerialResult {
+    SerialStatus status = SerialStatus::Ok;
+    std::size_t bytes = 0;
+    std::string error;  // the system's error text when status is Gone or Failed
+
+    bool ok() const { return status == SerialStatus::Ok; }
+};
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+    SerialPort(SerialPort&& other) noexcept;
+    SerialPort& operator=(SerialPort&& other) noexcept;
+
+    // True when `path` names a device that can be opened right now. Holds nothing
+    // open afterwards and does not lock, so it works while another program holds it
+    // only where the device allows a second open.
+    static bool probe(const std::string& path);
+
+    // Opens `path` for exclusive use: TIOCEXCL and flock(LOCK_EX|LOCK_NB), so that a
+    // second open fails even for root. Closes a port this object held before.
+    SerialResult open(const std::string& path);
+
+    // Raw mode with the given line settings, no flow control, receiver on, modem
+    // lines ignored; asserts DTR and RTS and asks for low latency where the driver
+    // supports it (a pseudo-terminal supports neither; that is not an error).
+    SerialResult configure(const LineSettings& settings);
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool isGone() const { return m_gone; }
+    void close();
+
+    // Takes up to `max` bytes that have already arrived; never waits.
+    // An empty queue gives NoData.
+    SerialResult read(std::uint8_t* buffer, std::size_t max);
+
+    // Writes all `size` bytes, waiting for room in the driver's queue if need be.
+    SerialResult write(const std::uint8_t* data, std::size_t size);
+
+    SerialResult purgeInput();
+    SerialResult purgeOutput();
+
+    // Holds the transmit line in the break state, or releases it.
+    SerialResult setBreak(bool on);
+
+    // Sleeps until a byte can be read or `timeoutMs` has passed (0 polls once).
+    // Ok when readable, NoData on time-out, Gone on hang-up.
+    SerialResult waitReadable(int timeoutMs);
+
+    // The descriptor, for event loops that watch it; -1 when closed.
+    int fileDescriptor() const { return m_fd; }
+
+private:
+    SerialResult failure(int error);
+    SerialResult notOpen() const;
+
+    int m_fd = -1;
+    bool m_gone = false;
+};
+
+}  // namespace platform
