@@ -149,6 +149,11 @@ SerialResult SerialPort::configure(const LineSettings& settings) {
 
 void SerialPort::close() {
     if (m_fd >= 0) {
+        // Exclusive mode belongs to the terminal, not to this descriptor: clear it,
+        // or a line kept open elsewhere (a simulator) refuses every later open.
+        if (::isatty(m_fd)) {
+            (void)::ioctl(m_fd, TIOCNXCL);
+        }
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
     }

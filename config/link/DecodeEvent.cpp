@@ -1,0 +1,100 @@
+#include "DecodeEvent.h"
+
+#include <array>
+
+#include "TimeText.h"
+
+namespace devicelink {
+
+namespace {
+
+// Fixed-width labels; the widths differ from code to code and are kept as the
+// device's users know them.
+constexpr std::array<const char*, 21> kLabels = {
+    " ??? ",
+    "System Set at             ",
+    "System Unset at           ",
+    "System Activation at      ",
+    "System Retriger at        ",
+    "System Activation End at  ",
+    "System Power-Down at      ",
+    "Raruzevizov Activation at ",
+    "Input Change at           ",
+    "Status Change at           ",
+    "Panic Activation at       ",
+    "Test Activation at        ",
+    "Battery Save Mode at        ",
+    "Brown-out on 12V at        ",
+    "SAI Mode Started at       ",
+    "SAI Mode Ended at        ",
+    "System Power-Up at       ",
+    "Service Reset at         ",
+    "System Time set at         ",
+    "Log End at         ",
+    "Aux Power off at         ",
+};
+
+constexpr int kInputChange = 8;
+constexpr int kStatusChange = 9;
+
+struct BitText {
+    int mask;
+    const char* set;
+    const char* clear;
+};
+
+// From bit 7 down to bit 0.
+constexpr std::array<BitText, 8> kInputBits = {{
+    {0x80, "smoke on,", "smoke off,"},
+    {0x40, "set on,", "set off,"},
+    {0x20, "fire on,", "fire off,"},
+    {0x10, "aux-in on,", "aux-in off,"},
+    {0x08, "test on,", "test off,"},
+    {0x04, "Case closed,", "Case open,"},
+    {0x02, "CS on,", "CS off,"},
+    {0x01, "PIR on,", "PIR off"},
+}};
+
+// From bit 0 up; bit 3 is not shown.
+constexpr std::array<BitText, 7> kStatusBits = {{
+    {0x01, "Bat on,", "Bat off,"},
+    {0x02, "Mains on,", "Mains off,"},
+    {0x04, "Ready on,", "Ready off,"},
+    {0x10, "Temp-err on,", "Temp-err off,"},
+    {0x20, "Low flu on,", "Low flu off,"},
+    {0x40, "No flu on,", "No flu off,"},
+    {0x80, "Sys ok,", "Sys fault"},
+}};
+
+template <std::size_t N>
+std::string spellBits(const char* heading, const std::array<BitText, N>& bits, int data) {
+    std::string text = heading;
+    for (const BitText& bit : bits) {
+        text += (data & bit.mask) != 0 ? bit.set : bit.clear;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string EventLabel(int code) {
+    return code >= 1 && code < static_cast<int>(kLabels.size()) ? kLabels[code] : kLabels[0];
+}
+
+DecodedEvent DecodeEvent(std::span<const int, kEventRecordLength> record) {
+    const std::int64_t time = TimeValueFromBytes(record[0], record[1], record[2], record[3]);
+    const int code = record[4] & 0xFF;
+    const int data = record[5] & 0xFF;
+
+    DecodedEvent event;
+    event.listed = code >= 1 && code < static_cast<int>(kLabels.size());
+    event.mainLine = "Event = " + EventLabel(code) + FormatDate(time) + " " + FormatTime(time);
+    if (code == kInputChange) {
+        event.detailLine = spellBits("***Inputs = ", kInputBits, data);
+    } else if (code == kStatusChange) {
+        event.detailLine = spellBits("***Status = ", kStatusBits, data);
+    }
+    return event;
+}
+
+}  // namespace devicelink

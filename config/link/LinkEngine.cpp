@@ -1,0 +1,345 @@
+#include "LinkEngine.h"
+
+#include <ctime>
+#include <utility>
+
+#include "TimeText.h"
+
+namespace devicelink {
+
+namespace {
+
+constexpr int kReplyWaitTicks = 2;
+constexpr int kMonitorBacklog = 50 * kEventRecordLength;  // the newest 50 events
+constexpr std::int64_t kServiceIntervalSeconds = 364LL * 24 * 60 * 60;
+constexpr int kProgressStep = 5;
+constexpr int kProgressFull = 100;
+constexpr int kFluidCalDone = 100;
+constexpr int kListLinesInView = 5;
+constexpr int kFluidCalStarts = 5;
+constexpr int kStatusReadsOnConnect = 4;
+
+std::int64_t pcTime() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The N reply bytes from byte 3 on.
+template <std::size_t N>
+std::span<const int, N> payload(const ReplyFrame& reply) {
+    return std::span<const int, N>(reply.data() + 3, N);
+}
+
+}  // namespace
+
+LinkEngine::LinkEngine(DialogControls& window, std::string portRegistryPath)
+    : m_window(window), m_port(std::move(portRegistryPath)), m_serviceDate(pcTime()) {}
+
+LinkEngine::~LinkEngine() {
+    m_port.Close();
+}
+
+void LinkEngine::OnLinkTick() {
+    if (m_replyWait != 0) {
+        --m_replyWait;
+        if (m_replyWait == 0) {
+            ReceiveReply();
+            if (m_commands.Count() != 0) {
+                SendNext();
+            }
+        }
+    } else if (m_portOpen) {
+        if (m_commands.Count() != 0) {
+            SendNext();
+        } else {
+            QueuePollCycle();
+        }
+    }
+    AdvanceTransferProgress(m_txBusy);
+    AdvanceTransferProgress(m_rxBusy);
+}
+
+void LinkEngine::OnConnectTick() {
+    if (m_attemptSeconds == 0) {
+        return;
+    }
+    if (!m_connecting) {
+        m_attemptSeconds = 0;
+        return;
+    }
+    if (!m_port.Open(m_window.fields().commPort)) {
+        m_window.setText(ControlId::StatusLine, std::string(kStatusAttempting) + " ," +
+                                                    std::to_string(m_attemptSeconds) +
+                                                    "s remaining");
+        m_portOpen = false;
+    } else if (!m_port.Configure()) {
+        m_portOpen = false;
+        m_window.setText(ControlId::ConnectButton, "Connect");
+        m_window.setText(ControlId::StatusLine, kStatusConfigFailed);
+    } else {
+        m_portOpen = true;
+        m_window.setText(ControlId::StatusLine, kStatusPortOpen);
+        m_window.setText(ControlId::ConnectButton, "Close");
+        m_connecting = false;
+    }
+    --m_attemptSeconds;
+    if (m_attemptSeconds == 0) {
+        // Also when the last attempt succeeded; the first reply then shows the link live.
+        m_window.setText(ControlId::StatusLine, kStatusTimedOut);
+        m_connecting = false;
+    }
+}
+
+void LinkEngine::StartConnection(bool fluidCal) {
+    m_connecting = true;
+    m_commands.Clear();
+    ResetMonitor();
+    m_downloadAddress = 0;
+    // Pushed in reverse: they run as status, fluid calibration starts, service
+    // date, settings, name, timers, firmware revision, then the log pointer reads
+    // that fetch the newest events one by one.
+    for (int i = 0; i < kLogPointerReadsOnConnect; ++i) {
+        m_commands.Push(ReadLogPointer);
+    }
+    for (const int code :
+         {ReadFirmwareRev, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate}) {
+        m_commands.Push(code);
+    }
+    if (fluidCal) {
+        for (int i = 0; i < kFluidCalStarts; ++i) {
+            m_commands.Push(StartFluidCal);
+        }
+    }
+    for (int i = 0; i < kStatusReadsOnConnect; ++i) {
+        m_commands.Push(ReadStatus);
+    }
+    m_window.setProgress(ControlId::FluidCalProgress, 0);
+    m_attemptSeconds = kConnectAttemptSeconds;
+}
+
+void LinkEngine::StopConnecting() {
+    m_connecting = false;
+    m_window.setText(ControlId::StatusLine, kStatusStopped);
+}
+
+void LinkEngine::ClosePort() {
+    m_portOpen = false;
+    m_port.Close();
+    m_window.setText(ControlId::StatusLine, kStatusStopped);
+    m_window.setText(ControlId::ConnectButton, "Connect");
+    m_connecting = false;
+    m_window.setProgress(ControlId::FluidCalProgress, 0);
+}
+
+void LinkEngine::Shutdown() {
+    m_connecting = false;
+    m_attemptSeconds = 0;
+    m_portOpen = false;
+    m_port.Close();
+}
+
+void LinkEngine::StartDownload() {
+    m_window.clearLines(ControlId::EventList);
+    m_downloadAddress = 0;
+    m_commands.Push(ReadLogRecord);
+}
+
+void LinkEngine::SendNext() {
+    if (!m_portOpen || !m_port.isOpen()) {
+        return;
+    }
+    m_port.PurgeTransmit();
+    m_port.PurgeReceive();
+    if (m_commands.Count() == 0) {
+        return;
+    }
+    m_port.SendBreak();
+    const int code = m_commands.Pop();
+    m_requestFrame[2] = code;
+    BuildRequest(code, m_requestFrame, m_window, {m_monitorAddress, m_downloadAddress, pcTime()});
+    m_replyWait = kReplyWaitTicks;
+    // A late answer to an earlier request must not be taken for this one's.
+    m_port.PurgeReceive();
+    m_port.WriteFrame(m_requestFrame);
+}
+
+void LinkEngine::ReceiveReply() {
+    for (int& byte : m_replyFrame) {
+        const int value = m_port.ReadByte();
+        if (value == NoData) {
+            HandleReplyFailure();
+            return;
+        }
+        byte = value;
+    }
+    ShowLinkLive();
+    ApplyReply();
+}
+
+void LinkEngine::HandleReplyFailure() {
+    // A port that cannot even be purged has gone (an unplugged adapter, a hang-up).
+    if (!m_port.PurgeTransmit()) {
+        m_portOpen = false;
+        m_port.Close();
+        m_window.setText(ControlId::ConnectButton, "Connect");
+        m_commands.Clear();
+        m_window.setText(ControlId::StatusLine, kStatusNotConnected);
+    } else if (m_portOpen) {
+        m_window.setText(ControlId::StatusLine, kStatusNoReply);
+    }
+}
+
+void LinkEngine::ShowLinkLive() {
+    m_window.setText(ControlId::StatusLine, kStatusLivePrefix + m_firmwareRev + ")");
+}
+
+void LinkEngine::ApplyReply() {
+    const ReplyFrame& reply = m_replyFrame;
+    const auto timeValue = [&reply] {
+        return TimeValueFromBytes(reply[3], reply[4], reply[5], reply[6]);
+    };
+    switch (reply[2]) {
+        case ReadStatus:
+            m_statusByte = reply[7];
+            ApplyStatus(reply[7], m_window);
+            break;
+        case ReadSettings:
+            ApplyModeBlock(payload<6>(reply), m_window);
+            break;
+        case ReadEvent:
+            AppendEventLines(DecodeEvent(payload<kEventRecordLength>(reply)));
+            break;
+        case ReadTimers:
+            ApplyTimers(payload<4>(reply), m_window);
+            break;
+        case ReadName1:
+            for (int i = 0; i < 8; ++i) {
+                m_nameBuffer[i] = static_cast<char>(reply[3 + i]);
+            }
+            break;
+        case ReadName2:
+            for (int i = 0; i < 8; ++i) {
+                m_nameBuffer[8 + i] = static_cast<char>(reply[3 + i]);
+            }
+            m_nameBuffer[16] = '\0';
+            m_window.fields().machineName = m_nameBuffer;
+            m_window.setText(ControlId::MachineName, m_window.fields().machineName);
+            break;
+        case ReadServiceDate: {
+            m_serviceDate = timeValue();
+            // An unset date (before 1970) has no due date either.
+            const std::int64_t due =
+                m_serviceDate < 0 ? -1 : m_serviceDate + kServiceIntervalSeconds;
+            m_window.setText(ControlId::ServiceText, "Next due " + FormatDate(due));
+            break;
+        }
+        case ReadClock:
+            m_deviceClock = timeValue();
+            break;
+        case ReadLogPointer:
+            MonitorStep(reply[3] + 256 * reply[4]);
+            break;
+        case ReadFirmwareRev:
+            m_firmwareRev.clear();
+            for (int i = 3; i <= 10 && reply[i] != 0; ++i) {
+                m_firmwareRev += static_cast<char>(reply[i]);
+            }
+            break;
+        case ReadLogRecord:
+            DownloadStep();
+            break;
+        case ReadFluidCal:
+            FluidCalStep(reply[3]);
+            break;
+        default:  // the replies to writes, and codes this program does not know
+            break;
+    }
+}
+
+void LinkEngine::QueuePollCycle() {
+    // Pushed in reverse: log pointer, status, clock, status, fluid calibration.
+    if (m_window.isChecked(ControlId::FluidCal)) {
+        m_commands.Push(ReadFluidCal);
+    }
+    m_commands.Push(ReadStatus);
+    m_commands.Push(ReadClock);
+    m_commands.Push(ReadStatus);
+    m_commands.Push(ReadLogPointer);
+    // The clock as read in the previous cycle; nothing to show before the first.
+    if (m_deviceClock) {
+        m_window.setText(ControlId::ClockText,
+                         "Time:" + FormatDate(*m_deviceClock) + " " + FormatTime(*m_deviceClock));
+    }
+}
+
+void LinkEngine::MonitorStep(int logPointer) {
+    const auto fetchNext = [this] {
+        m_commands.Push(ReadEvent);
+        m_monitorAddress = m_monitorNext;
+        m_monitorNext += kEventRecordLength;
+    };
+    if (m_monitorStart) {
+        if (logPointer > kMonitorBacklog) {
+            m_monitorNext = logPointer - kMonitorBacklog;
+            fetchNext();
+        }
+        m_monitorStart = false;
+    } else if (m_monitorNext < logPointer) {
+        fetchNext();
+    } else if (m_monitorNext > logPointer) {
+        // The log was cleared or restarted: follow it from the beginning.
+        m_monitorNext = 0;
+    }
+}
+
+void LinkEngine::DownloadStep() {
+    m_downloadAddress += kEventRecordLength;
+    const DecodedEvent event = DecodeEvent(payload<kEventRecordLength>(m_replyFrame));
+    if (!event.listed) {
+        m_downloadAddress = 0;  // past the last written record
+    }
+    AppendEventLines(event);
+    if (m_downloadAddress != 0 && m_downloadAddress < kLogSize) {
+        m_commands.Push(ReadLogRecord);
+    }
+}
+
+void LinkEngine::FluidCalStep(int progress) {
+    if (progress < kFluidCalDone) {
+        m_window.setProgress(ControlId::FluidCalProgress, progress);
+    } else if (m_window.isChecked(ControlId::FluidCal)) {
+        m_window.setProgress(ControlId::FluidCalProgress, 0);
+        m_window.setChecked(ControlId::FluidCal, false);
+    }
+}
+
+void LinkEngine::AppendEventLines(const DecodedEvent& event) {
+    m_window.appendLine(ControlId::EventList, event.mainLine);
+    if (!event.detailLine.empty()) {
+        m_window.appendLine(ControlId::EventList, event.detailLine);
+    }
+    const int count = m_window.lineCount(ControlId::EventList);
+    if (count > kListLinesInView) {
+        m_window.setTopLine(ControlId::EventList, count - 3);
+    }
+}
+
+void LinkEngine::AdvanceTransferProgress(bool& busy) {
+    if (!busy) {
+        return;
+    }
+    const int position = m_window.progress(ControlId::TransferProgress);
+    if (position < kProgressFull) {
+        m_window.setProgress(ControlId::TransferProgress, position + kProgressStep);
+    } else {
+        busy = false;
+        m_window.setProgress(ControlId::TransferProgress, 0);
+    }
+}
+
+void LinkEngine::ResetMonitor() {
+    m_monitorStart = true;
+    m_monitorNext = 0;
+    m_monitorAddress = 0;
+}
+
+}  // namespace devicelink

@@ -1,0 +1,617 @@
+// The engine driven tick by tick against the device simulator over a
+// pseudo-terminal. Each test decides when a tick happens; after a tick that sent
+// a request it waits until the simulator's answer is on the line.
+#include "LinkEngine.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "DeviceSimulator.h"
+#include "MemoryControls.h"
+#include "PortRegistry.h"
+#include "testing/PtyPair.h"
+#include "testing/TempConfigHome.h"
+
+namespace devicelink {
+namespace {
+
+using devicesim::DeviceModel;
+using devicesim::DeviceSimulator;
+using devicesim::Fault;
+
+constexpr int kCom = 4;
+constexpr int kWaitMs = 10000;
+constexpr std::uint32_t kBaseTime = 1372680309;  // 12:05:09 UTC on 1 July 2013
+
+// Date and time as the window shows them in UTC, worked out without the code under test.
+std::string utcText(std::int64_t t) {
+    const time_t seconds = static_cast<time_t>(t);
+    tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_year % 100, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+std::string utcDate(std::int64_t t) {
+    return utcText(t).substr(0, 8);
+}
+
+std::string liveText(const std::string& revision) {
+    return "STATUS: Link is live  (Firmware Rev = " + revision + ")";
+}
+
+int addressOf(const devicesim::Request& request) {
+    return request[3] | request[4] << 8;
+}
+
+// Keeps the test's local time zone at UTC and restores the caller's.
+class UtcZone {
+public:
+    UtcZone() {
+        if (const char* tz = std::getenv("TZ")) {
+            m_previous = tz;
+        }
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    ~UtcZone() {
+        if (m_previous) {
+            setenv("TZ", m_previous->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+class LinkEngineTest : public ::testing::Test {
+protected:
+    static DeviceSimulator::Options emptyDevice() {
+        DeviceSimulator::Options options;
+        options.seedLog = false;
+        return options;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        ASSERT_TRUE(sim.registerAs(kCom));
+        window.applyDefaults();
+        window.fields().commPort = kCom;
+    }
+
+    // Events at 0, 6, 12, ... with a minute between them; codes 1 and 2 by turns.
+    void seedEvents(int count) {
+        sim.withDevice([count](DeviceModel& device) {
+            for (int i = 0; i < count; ++i) {
+                device.addEvent(kBaseTime + 60 * i, i % 2 == 0 ? 1 : 2);
+            }
+        });
+    }
+
+    std::string expectedLine(int index) const {
+        const std::string label =
+            index % 2 == 0 ? "System Set at             " : "System Unset at           ";
+        return "Event = " + label + utcText(kBaseTime + 60 * index);
+    }
+
+    void connect(bool fluidCal = false) {
+        engine.StartConnection(fluidCal);
+        engine.OnConnectTick();
+        ASSERT_TRUE(engine.portOpen()) << window.text(ControlId::StatusLine);
+    }
+
+    // One link tick; when it sent a request, waits for the answer to arrive.
+    void tick() {
+        engine.OnLinkTick();
+        if (engine.replyWait() == 2) {
+            ++framesSent;
+            awaitAnswer();
+        }
+    }
+
+    void awaitAnswer() {
+        ASSERT_TRUE(sim.waitForRequests(framesSent, kWaitMs) || sim.hungUp())
+            << "the simulator never saw request " << framesSent;
+        const std::size_t expected = sim.hungUp() ? 0 : sim.lastAnswerSize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        for (;;) {
+            int waiting = 0;
+            if (::ioctl(engine.port().fileDescriptor(), FIONREAD, &waiting) != 0 ||
+                static_cast<std::size_t>(waiting) >= expected) {
+                return;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the answer did not arrive";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    bool idle() const { return engine.replyWait() == 0 && engine.commands().Count() == 0; }
+
+    void runUntilIdle(int maxTicks = 10000) {
+        for (int i = 0; i < maxTicks && !idle(); ++i) {
+            tick();
+        }
+        ASSERT_TRUE(idle()) << "still busy after " << maxTicks << " ticks";
+    }
+
+    // An idle tick queues a poll cycle; the cycle then runs to its end.
+    void pollCycle() {
+        ASSERT_TRUE(idle());
+        tick();
+        runUntilIdle();
+    }
+
+    // Codes the simulator received from request `from` on.
+    std::vector<int> codesReceived(std::size_t from = 0) const {
+        std::vector<int> codes;
+        const auto requests = sim.receivedRequests();
+        for (std::size_t i = from; i < requests.size(); ++i) {
+            codes.push_back(requests[i][2]);
+        }
+        return codes;
+    }
+
+    std::vector<int> addressesOf(int code) const {
+        std::vector<int> addresses;
+        for (const auto& request : sim.receivedRequests()) {
+            if (request[2] == code) {
+                addresses.push_back(addressOf(request));
+            }
+        }
+        return addresses;
+    }
+
+    static std::vector<int> steps(int first, int last) {
+        std::vector<int> values;
+        for (int value = first; value <= last; value += 6) {
+            values.push_back(value);
+        }
+        return values;
+    }
+
+    UtcZone zone;
+    platform::testing::TempConfigHome home;
+    DeviceSimulator sim{emptyDevice()};
+    MemoryControls window;
+    LinkEngine engine{window};
+    std::size_t framesSent = 0;
+};
+
+TEST_F(LinkEngineTest, ConnectQueuesItsRequestsInRunningOrder) {
+    std::vector<int> expected = {1, 1, 1, 1, 24, 24, 24, 24, 24, 13, 3, 9, 11, 7, 19};
+    expected.insert(expected.end(), 52, 17);
+    engine.commands().Push(ReadLogRecord);  // left over from before: dropped
+    engine.StartConnection(true);
+    EXPECT_EQ(engine.commands().Count(), 67);
+    EXPECT_EQ(engine.commands().InRunOrder(), expected);
+
+    expected.erase(expected.begin() + 4, expected.begin() + 9);
+    engine.StartConnection(false);
+    EXPECT_EQ(engine.commands().InRunOrder(), expected);
+    EXPECT_TRUE(engine.connecting());
+    EXPECT_EQ(engine.attemptSeconds(), 18);
+}
+
+TEST_F(LinkEngineTest, ConnectingListsTheFiftyNewestEventsOldestFirst) {
+    seedEvents(200);  // log pointer 1200
+    connect();
+    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Port Open");
+    EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
+    EXPECT_FALSE(engine.connecting());
+
+    // Until the firmware revision is read, the live text carries "1vXX".
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("1vXX"));
+    runUntilIdle();
+
+    std::vector<int> expectedCodes = {1, 1, 1, 1, 13, 3, 9, 11, 7, 19, 17};
+    for (int i = 0; i < 50; ++i) {
+        expectedCodes.insert(expectedCodes.end(), {5, 17});
+    }
+    expectedCodes.push_back(17);
+    EXPECT_EQ(codesReceived(), expectedCodes);
+    EXPECT_EQ(addressesOf(ReadEvent), steps(900, 1194));
+
+    const auto& lines = window.lines(ControlId::EventList);
+    ASSERT_EQ(lines.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(lines[i], expectedLine(150 + i));
+    }
+    EXPECT_EQ(window.topLine(ControlId::EventList), 47);
+    EXPECT_EQ(engine.monitorNext(), 1200);
+
+    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
+    EXPECT_EQ(window.text(ControlId::MachineName), "Kelo Demo Unit  ");
+    EXPECT_EQ(window.fields().machineName, "Kelo Demo Unit  ");
+    EXPECT_EQ(window.text(ControlId::Address), "2");
+    EXPECT_EQ(window.text(ControlId::BackStop), "15");
+    EXPECT_EQ(window.selection(ControlId::AuxInMode), 1);
+    EXPECT_EQ(window.selection(ControlId::FanMode), 1);
+    EXPECT_TRUE(window.isChecked(ControlId::SysOk));
+    EXPECT_FALSE(window.isChecked(ControlId::Heat));
+    EXPECT_EQ(engine.statusByte(), 0xC7);
+    const std::uint32_t serviceDate = sim.withDevice([](DeviceModel& d) { return d.serviceDate; });
+    EXPECT_EQ(engine.serviceDate(), serviceDate);
+    EXPECT_EQ(window.text(ControlId::ServiceText),
+              "Next due " + utcDate(serviceDate + 364LL * 86400));
+}
+
+TEST_F(LinkEngineTest, ALogPointerOf120FetchesTheTwentyEventsFromZero) {
+    seedEvents(20);
+    connect();
+    runUntilIdle();
+    EXPECT_EQ(addressesOf(ReadEvent), steps(0, 114));
+    const auto& lines = window.lines(ControlId::EventList);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines.front(), expectedLine(0));
+    EXPECT_EQ(lines.back(), expectedLine(19));
+    EXPECT_EQ(engine.monitorNext(), 120);
+}
+
+TEST_F(LinkEngineTest, PollCyclesShowNewEventsStatusAndTheClock) {
+    seedEvents(3);
+    connect();
+    runUntilIdle();
+    EXPECT_EQ(window.text(ControlId::ClockText), "");  // no clock read yet
+
+    const std::uint32_t changeTime = kBaseTime + 3600;
+    sim.withDevice([&](DeviceModel& device) {
+        device.status = 0x05;
+        device.addEvent(changeTime, 8, 0x85);
+        device.setClock(kBaseTime + 7200);
+    });
+    const std::size_t before = sim.requestCount();
+    pollCycle();
+    EXPECT_EQ(codesReceived(before), (std::vector<int>{17, 5, 1, 15, 1}));
+    EXPECT_TRUE(window.isChecked(ControlId::BattOk));
+    EXPECT_FALSE(window.isChecked(ControlId::MainsOk));
+    EXPECT_TRUE(window.isChecked(ControlId::Ready));
+    EXPECT_FALSE(window.isChecked(ControlId::SysOk));
+    const auto& lines = window.lines(ControlId::EventList);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Event = Input Change at           " + utcText(changeTime));
+    EXPECT_EQ(
+        lines[4],
+        "***Inputs = smoke on,set off,fire off,aux-in off,test off,Case closed,CS off,PIR on,");
+    EXPECT_EQ(window.text(ControlId::ClockText), "");  // shown at the start of the next cycle
+
+    const std::int64_t clockRead = *engine.deviceClock();
+    EXPECT_NEAR(static_cast<double>(clockRead), kBaseTime + 7200, 5);
+    pollCycle();
+    EXPECT_EQ(window.text(ControlId::ClockText), "Time:" + utcText(clockRead));
+}
+
+TEST_F(LinkEngineTest, APointerThatDropsRestartsTheMonitorFromZero) {
+    seedEvents(200);
+    connect();
+    runUntilIdle();
+    window.clearLines(ControlId::EventList);
+    sim.withDevice([](DeviceModel& device) {
+        device.writeRecord(0, kBaseTime + 1, 16);
+        device.writeRecord(6, kBaseTime + 2, 18);
+        device.setLogPointer(12);
+    });
+    const std::size_t eventsBefore = addressesOf(ReadEvent).size();
+    pollCycle();
+    EXPECT_EQ(engine.monitorNext(), 0);
+    pollCycle();
+    pollCycle();
+    pollCycle();
+    const auto fetched = addressesOf(ReadEvent);
+    EXPECT_EQ(std::vector<int>(fetched.begin() + static_cast<long>(eventsBefore), fetched.end()),
+              (std::vector<int>{0, 6}));
+    EXPECT_EQ(
+        window.lines(ControlId::EventList),
+        (std::vector<std::string>{"Event = System Power-Up at       " + utcText(kBaseTime + 1),
+                                  "Event = System Time set at         " + utcText(kBaseTime + 2)}));
+}
+
+TEST_F(LinkEngineTest, GetAllDownloadsAllThirteenHundredSixtyRecords) {
+    connect();
+    runUntilIdle();
+    sim.withDevice([](DeviceModel& device) {
+        for (int i = 0; i < 1360; ++i) {
+            device.addEvent(kBaseTime + i, static_cast<std::uint8_t>(1 + i % 7));
+        }
+        device.writeRecord(600, kBaseTime, 9, 0x87);  // one status change: two lines
+    });
+    window.appendLine(ControlId::EventList, "an old line");
+    engine.StartDownload();
+    runUntilIdle(5000);
+
+    EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 8154));
+    const auto& lines = window.lines(ControlId::EventList);
+    ASSERT_EQ(lines.size(), 1361u);
+    EXPECT_EQ(lines[0], "Event = System Set at             " + utcText(kBaseTime));
+    EXPECT_EQ(lines[100], "Event = Status Change at           " + utcText(kBaseTime));
+    EXPECT_EQ(lines[101],
+              "***Status = Bat on,Mains on,Ready on,Temp-err off,Low flu off,No flu off,Sys ok,");
+    EXPECT_EQ(lines.back(), "Event = " + EventLabel(1 + 1359 % 7) + utcText(kBaseTime + 1359));
+    EXPECT_EQ(engine.downloadAddress(), 8160);
+}
+
+TEST_F(LinkEngineTest, DownloadStopsAtTheFirstUnknownEventCode) {
+    connect();
+    runUntilIdle();
+    seedEvents(200);
+    sim.withDevice([](DeviceModel& device) { device.writeRecord(600, kBaseTime, 0); });
+    engine.StartDownload();
+    runUntilIdle();
+    EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 600));
+    const auto& lines = window.lines(ControlId::EventList);
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines.back(), "Event =  ??? " + utcText(kBaseTime));
+    EXPECT_EQ(engine.downloadAddress(), 0);
+}
+
+TEST_F(LinkEngineTest, FluidCalibrationClimbsToTheEndAndIsNoLongerPolled) {
+    sim.withDevice([](DeviceModel& device) { device.fluidCalStep = 30; });
+    window.setChecked(ControlId::FluidCal, true);
+    connect(true);
+    runUntilIdle();
+    for (const auto& request : sim.receivedRequests()) {
+        if (request[2] == StartFluidCal) {
+            EXPECT_EQ(std::vector<int>(request.begin() + 3, request.begin() + 7),
+                      (std::vector<int>{0xAA, 0xAB, 0xAC, 0xAD}));
+        }
+    }
+    std::vector<int> positions;
+    for (int cycle = 0; cycle < 10 && window.isChecked(ControlId::FluidCal); ++cycle) {
+        pollCycle();
+        positions.push_back(window.progress(ControlId::FluidCalProgress));
+    }
+    EXPECT_EQ(positions, (std::vector<int>{30, 60, 90, 0}));
+    EXPECT_FALSE(window.isChecked(ControlId::FluidCal));
+
+    const std::size_t before = sim.requestCount();
+    pollCycle();
+    pollCycle();
+    EXPECT_EQ(codesReceived(before), (std::vector<int>{17, 1, 15, 1, 17, 1, 15, 1}));
+}
+
+TEST_F(LinkEngineTest, AFaultyReplyIsReportedAndTheLinkGoesOn) {
+    struct Case {
+        Fault fault;
+        const char* status;
+    };
+    const Case cases[] = {
+        {Fault::Silence, kStatusNoReply},
+        {Fault::ShortReply, kStatusNoReply},
+        {Fault::UnknownReplyCode, "STATUS: Link is live  (Firmware Rev = 3v07)"},
+    };
+    connect();
+    runUntilIdle();
+    for (const Case& c : cases) {
+        sim.withDevice([&](DeviceModel& device) {
+            device.setFault(c.fault, 1);
+            device.status = 0x00;  // an applied status reply would clear the indicators
+        });
+        tick();  // queues a poll cycle
+        tick();  // sends ReadLogPointer: the faulty answer
+        tick();
+        tick();  // reads it, sends ReadStatus
+        EXPECT_EQ(window.text(ControlId::StatusLine), c.status);
+        EXPECT_TRUE(engine.portOpen());
+        EXPECT_TRUE(window.isChecked(ControlId::SysOk));
+        runUntilIdle();
+        EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
+        EXPECT_FALSE(window.isChecked(ControlId::SysOk));
+        sim.withDevice([](DeviceModel& device) { device.status = 0xC7; });
+        pollCycle();
+    }
+}
+
+TEST_F(LinkEngineTest, AHangUpDropsTheLinkToNotConnected) {
+    for (const bool insteadOfAnswer : {false, true}) {
+        SCOPED_TRACE(insteadOfAnswer ? "hang-up instead of an answer" : "hang-up between requests");
+        DeviceSimulator device(emptyDevice());
+        ASSERT_TRUE(device.registerAs(kCom + 1));
+        MemoryControls view;
+        view.fields().commPort = kCom + 1;
+        LinkEngine link(view);
+        link.StartConnection(false);
+        link.OnConnectTick();
+        ASSERT_TRUE(link.portOpen());
+        if (insteadOfAnswer) {
+            device.withDevice([](DeviceModel& d) { d.setFault(Fault::HangUp); });
+        } else {
+            device.hangUp();
+        }
+        link.OnLinkTick();  // sends the first ReadStatus, or tries to
+        if (insteadOfAnswer) {
+            ASSERT_TRUE(device.waitForRequests(1, kWaitMs));
+        }
+        ASSERT_TRUE(device.hungUp());
+        link.OnLinkTick();
+        link.OnLinkTick();
+        EXPECT_EQ(view.text(ControlId::StatusLine), kStatusNotConnected);
+        EXPECT_FALSE(link.portOpen());
+        EXPECT_EQ(link.commands().Count(), 0);
+        EXPECT_EQ(view.text(ControlId::ConnectButton), "Connect");
+        EXPECT_EQ(link.port().handle(), LinkPort::Handle::None);
+        link.OnLinkTick();  // stopped: no poll cycle is queued
+        EXPECT_EQ(link.commands().Count(), 0);
+    }
+}
+
+TEST_F(LinkEngineTest, ClosingWhileAReplyIsAwaitedEndsInNotConnected) {
+    connect();
+    tick();
+    ASSERT_EQ(engine.replyWait(), 2);
+    engine.ClosePort();
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
+    EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
+    tick();
+    tick();
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusNotConnected);
+    EXPECT_FALSE(engine.portOpen());
+    EXPECT_EQ(engine.commands().Count(), 0);
+}
+
+TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
+    platform::PortRegistry().release(kCom);
+    engine.StartConnection(false);
+    for (int remaining = 18; remaining >= 2; --remaining) {
+        engine.OnConnectTick();
+        EXPECT_EQ(window.text(ControlId::StatusLine),
+                  "STATUS: Attempting Connection ," + std::to_string(remaining) + "s remaining");
+        EXPECT_FALSE(engine.portOpen());
+        tick();  // nothing is sent while the port is shut
+    }
+    EXPECT_EQ(sim.requestCount(), 0u);
+    ASSERT_TRUE(sim.registerAs(kCom));
+    engine.OnConnectTick();
+    EXPECT_TRUE(engine.portOpen());
+    EXPECT_FALSE(engine.connecting());
+    EXPECT_EQ(engine.attemptSeconds(), 0);
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
+    EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("1vXX"));
+}
+
+TEST_F(LinkEngineTest, AttemptsRunOutAfterEighteenSeconds) {
+    platform::PortRegistry().release(kCom);
+    engine.StartConnection(false);
+    for (int i = 0; i < 18; ++i) {
+        engine.OnConnectTick();
+    }
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
+    EXPECT_FALSE(engine.connecting());
+    EXPECT_FALSE(engine.portOpen());
+    engine.OnConnectTick();
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
+}
+
+TEST_F(LinkEngineTest, StoppingAnAttemptEndsTheCountdownOnTheNextTick) {
+    platform::PortRegistry().release(kCom);
+    engine.StartConnection(false);
+    engine.OnConnectTick();
+    engine.StopConnecting();
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
+    engine.OnConnectTick();
+    EXPECT_EQ(engine.attemptSeconds(), 0);
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
+}
+
+TEST_F(LinkEngineTest, CodesQueuedWithoutAPortWaitAndConnectDropsThem) {
+    engine.StartDownload();
+    engine.commands().Push(WriteClock);
+    for (int i = 0; i < 5; ++i) {
+        tick();
+    }
+    EXPECT_EQ(engine.commands().InRunOrder(), (std::vector<int>{WriteClock, ReadLogRecord}));
+    connect();
+    const auto queued = engine.commands().InRunOrder();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), WriteClock), 0);
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), ReadLogRecord), 0);
+    EXPECT_EQ(sim.requestCount(), 0u);
+}
+
+TEST_F(LinkEngineTest, WriteSendsTheWindowsSettingsAndReadsThemBack) {
+    connect();
+    runUntilIdle();
+    window.setSelection(ControlId::AuxOutMode, 1);
+    window.setSelection(ControlId::FanMode, 2);
+    window.setChecked(ControlId::TrigRelayLatching, true);
+    window.setChecked(ControlId::PowerSaveOn, true);
+    window.setText(ControlId::MachineName, "Goods entrance, north");
+    window.fields().address = 5;
+    window.fields().retrig = 60;
+    window.fields().run = 20;
+    window.fields().backStop = 30;
+    // The Write button's requests, pushed in reverse running order, then Set Date.
+    for (const int code :
+         {ReadStatus, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate, WriteName2,
+          WriteName1, WriteTimers, WriteSettings, WriteClock}) {
+        engine.commands().Push(code);
+    }
+    engine.setTxBusy(true);
+    window.setSelection(ControlId::AuxInMode, 0);  // changed after the click: goes out as changed
+    runUntilIdle();
+
+    const auto written = sim.withDevice(
+        [](DeviceModel& d) { return std::make_tuple(d.modeBlock, d.timers, d.name, d.clock()); });
+    EXPECT_EQ(std::get<0>(written), (std::array<std::uint8_t, 6>{1, 0, 0, 0, 0x0B, 0x23}));
+    EXPECT_EQ(std::get<1>(written), (std::array<std::uint8_t, 4>{5, 60, 30, 20}));
+    EXPECT_EQ(std::get<2>(written), "Goods entrance, ");
+    EXPECT_NEAR(static_cast<double>(std::get<3>(written)), static_cast<double>(std::time(nullptr)),
+                5);
+    EXPECT_EQ(window.text(ControlId::MachineName), "Goods entrance, ");
+    EXPECT_EQ(window.text(ControlId::Retrig), "60");
+    EXPECT_EQ(window.selection(ControlId::AuxOutMode), 1);
+    EXPECT_TRUE(window.isChecked(ControlId::TrigRelayLatching));
+    EXPECT_FALSE(window.isChecked(ControlId::AuxOutLatching));
+    // The device logged the new time; the monitor lists it on the next cycle.
+    pollCycle();
+    ASSERT_FALSE(window.lines(ControlId::EventList).empty());
+    EXPECT_EQ(window.lines(ControlId::EventList).back().substr(0, 35),
+              "Event = System Time set at         ");
+}
+
+TEST_F(LinkEngineTest, TransferProgressRunsFullInTwentyTicksThenClears) {
+    engine.setRxBusy(true);
+    for (int i = 1; i <= 20; ++i) {
+        engine.OnLinkTick();
+        EXPECT_EQ(window.progress(ControlId::TransferProgress), 5 * i);
+    }
+    EXPECT_TRUE(engine.rxBusy());
+    engine.OnLinkTick();
+    EXPECT_FALSE(engine.rxBusy());
+    EXPECT_EQ(window.progress(ControlId::TransferProgress), 0);
+}
+
+// No device at the other end of the line: nothing ever answers.
+TEST(LinkEngineWithoutDevice, EveryReplyFailsAndPollCyclesKeepGoing) {
+    UtcZone zone;
+    platform::testing::TempConfigHome home;
+    platform::testing::PtyPair line;
+    ASSERT_TRUE(platform::PortRegistry().assign(kCom, line.slavePath()));
+    MemoryControls window;
+    window.fields().commPort = kCom;
+    LinkEngine engine(window);
+    engine.StartConnection(false);
+    engine.OnConnectTick();
+    ASSERT_TRUE(engine.portOpen());
+
+    std::vector<int> sent;
+    for (int i = 0; i < 2 * 70; ++i) {
+        engine.OnLinkTick();
+        if (engine.replyWait() == 2) {
+            const auto frame = line.receive(12, kWaitMs);
+            ASSERT_EQ(frame.size(), 12u);
+            sent.push_back(frame[2]);
+        }
+        if (sent.size() > 1 && engine.replyWait() == 1) {
+            EXPECT_EQ(window.text(ControlId::StatusLine), kStatusNoReply);
+        }
+    }
+    EXPECT_TRUE(engine.portOpen());
+    std::vector<int> expected = {1, 1, 1, 1, 13, 3, 9, 11, 7, 19};
+    expected.insert(expected.end(), 52, 17);
+    expected.insert(expected.end(), {17, 1, 15, 1});
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + static_cast<long>(expected.size())),
+              expected);
+}
+
+}  // namespace
+}  // namespace devicelink

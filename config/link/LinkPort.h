@@ -1,0 +1,65 @@
+// The serial port of the device link: opened by COM number, 2400 baud 8N2, reads
+// that never wait, and the line break that starts every request frame.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "SerialPort.h"
+
+namespace devicelink {
+
+// What ReadByte gives when no byte came; never a byte value.
+inline constexpr int NoData = 0xFF00;
+
+inline constexpr std::size_t kFrameLength = 12;
+// A request or reply frame; only the low 8 bits of each value go on the wire.
+using Frame = std::array<int, kFrameLength>;
+
+class LinkPort {
+public:
+    // What the port holds: nothing, the mark of a failed open, or an open line.
+    enum class Handle { None, Failed, Open };
+
+    // Port numbers are looked up in the port registry at `registryPath`
+    // (the registry's default file when empty).
+    explicit LinkPort(std::string registryPath = {});
+
+    // Opens COM`portNumber`; only 1 to 9 name a port. A failed open leaves the
+    // Failed handle.
+    bool Open(int portNumber);
+    // 2400 baud, 8 data bits, no parity, 2 stop bits, no flow control, reads
+    // that never wait. A line that cannot be configured is released, so the
+    // next attempt can open it again.
+    bool Configure();
+    // Releases the line if one is held; the handle is None afterwards.
+    void Close();
+
+    int ReadByte();             // 0..255, or NoData
+    bool WriteByte(int value);  // sends the low 8 bits
+    // Writes the frame byte by byte and stops at the first byte that fails.
+    void WriteFrame(const Frame& frame);
+    bool PurgeTransmit();
+    bool PurgeReceive();
+    // Holds the line in the break state for at least kBreakMilliseconds.
+    void SendBreak();
+
+    Handle handle() const { return m_handle; }
+    bool isOpen() const { return m_handle == Handle::Open; }
+    // The open line's descriptor, -1 when none; lets a caller wait on the line.
+    int fileDescriptor() const { return m_serial.fileDescriptor(); }
+    // The device path the last Open used, empty when the number named none.
+    const std::string& devicePath() const { return m_devicePath; }
+
+    static constexpr unsigned kBaud = 2400;
+    static constexpr int kBreakMilliseconds = 6;
+
+private:
+    std::string m_registryPath;
+    std::string m_devicePath;
+    platform::SerialPort m_serial;
+    Handle m_handle = Handle::None;
+};
+
+}  // namespace devicelink

@@ -1,0 +1,15 @@
+#include "AppIcon.h"
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initConfigResources() {
+    Q_INIT_RESOURCE(config);
+}
+
+namespace configui {
+
+QIcon AppIcon() {
+    initConfigResources();
+    return QIcon(":/kelo/kelo.ico");
+}
+
+}  // namespace configui

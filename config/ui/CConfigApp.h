@@ -1,0 +1,13 @@
+// The application object: shows the main window modally and ends with it.
+#pragma once
+
+namespace configui {
+
+class CConfigApp {
+public:
+    // Runs the main window until the user exits. Returns false: the program
+    // ends when the window closes, whatever the window's result.
+    bool InitInstance();
+};
+
+}  // namespace configui

@@ -1,0 +1,304 @@
+#include "CConfigDlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "AppIcon.h"
+#include "ConfigProfile.h"
+#include "HelpFiles.h"
+#include "QtUserDialogs.h"
+#include "ui_CConfigDlg.h"
+
+namespace configui {
+
+using devicelink::ControlId;
+
+namespace {
+
+QString fromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toLatin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+constexpr ControlId kModeCombos[] = {ControlId::AuxOutMode, ControlId::AuxInMode,
+                                     ControlId::MainFaultMode, ControlId::TrigRelayMode,
+                                     ControlId::FanMode};
+
+}  // namespace
+
+CConfigDlg::CConfigDlg(UserDialogs* dialogs, QWidget* parent)
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CConfigDlg>()),
+      m_ownDialogs(dialogs ? nullptr : std::make_unique<QtUserDialogs>(this)),
+      m_dialogs(dialogs ? *dialogs : *m_ownDialogs),
+      m_engine(*this),
+      m_handlers(*this, m_engine, m_dialogs, ProfilePath()) {
+    const QIcon icon = AppIcon();
+    m_ui->setupUi(this);
+    setWindowIcon(icon);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    collectControls();
+    addAboutMenu();
+
+    m_handlers.OnInitDialog();
+    connectHandlers();
+    startTimers();
+}
+
+CConfigDlg::~CConfigDlg() {
+    m_handlers.OnDestroy();
+    m_linkTimer.stop();
+    m_connectTimer.stop();
+}
+
+void CConfigDlg::collectControls() {
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QVariant id = widget->property("dialogId");
+        if (id.isValid()) {
+            m_controls[static_cast<ControlId>(id.toInt())] = widget;
+        }
+    }
+}
+
+void CConfigDlg::addAboutMenu() {
+    // Linux window managers keep the system menu to themselves, so the about
+    // box lives in a Help menu above the controls.
+    m_menuBar = new QMenuBar(this);
+    QMenu* help = m_menuBar->addMenu("&Help");
+    help->addAction("&About Kelo Configuration...", this, [this] { m_dialogs.showAbout(); });
+    const int barHeight = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width(), barHeight);
+    m_ui->clientArea->move(0, barHeight);
+    resize(width(), height() + barHeight);
+}
+
+void CConfigDlg::connectHandlers() {
+    auto onClick = [this](QAbstractButton* button, void (DialogHandlers::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { (m_handlers.*handler)(); });
+    };
+    onClick(m_ui->writeButton, &DialogHandlers::OnWrite);
+    onClick(m_ui->connectButton, &DialogHandlers::OnConnect);
+    onClick(m_ui->readButton, &DialogHandlers::OnRead);
+    onClick(m_ui->getAllButton, &DialogHandlers::OnGetAll);
+    onClick(m_ui->setDefaultsButton, &DialogHandlers::OnSetDefaults);
+    onClick(m_ui->setDateButton, &DialogHandlers::OnSetDate);
+    onClick(m_ui->setServiceButton, &DialogHandlers::OnSetService);
+    onClick(m_ui->saveButton, &DialogHandlers::OnSaveEvents);
+    onClick(m_ui->saveAllButton, &DialogHandlers::OnSaveAll);
+    onClick(m_ui->helpButton, &DialogHandlers::OnHelp);
+    onClick(m_ui->clearButton, &DialogHandlers::OnClear);
+    connect(m_ui->exitButton, &QAbstractButton::clicked, this, &CConfigDlg::accept);
+
+    connect(m_ui->commPortEdit, &QLineEdit::textChanged, this, [this] {
+        if (!m_exchangeRunning) {
+            m_handlers.OnCommPortChanged();
+        }
+    });
+    connect(m_ui->addressEdit, &QLineEdit::textChanged, this, [this] {
+        if (!m_exchangeRunning) {
+            m_handlers.OnAddressChanged();
+        }
+    });
+    for (ControlId id : kModeCombos) {
+        connect(controlAs<QComboBox>(id)->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, id] { settleComboText(id); });
+    }
+    m_ui->commPortEdit->installEventFilter(this);
+    m_ui->commPortEdit->setToolTip(QString::fromLatin1(PortListHint({})));
+}
+
+void CConfigDlg::startTimers() {
+    connect(&m_linkTimer, &QTimer::timeout, this, [this] { m_engine.OnLinkTick(); });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] { m_engine.OnConnectTick(); });
+    m_linkTimer.start(devicelink::LinkEngine::kLinkTickMilliseconds);
+    if (!m_linkTimer.isActive()) {
+        m_dialogs.showMessage(kNoTimers);
+    }
+    m_connectTimer.start(devicelink::LinkEngine::kConnectTickMilliseconds);
+    if (!m_connectTimer.isActive()) {
+        m_dialogs.showMessage(kNoTimers);
+    }
+}
+
+void CConfigDlg::accept() {
+    if (m_handlers.ConfirmExit()) {
+        QDialog::accept();
+    }
+}
+
+void CConfigDlg::reject() {
+    if (m_handlers.ConfirmExit()) {
+        QDialog::reject();
+        if (m_engine.connecting()) {
+            m_engine.StopConnecting();
+        }
+    }
+}
+
+bool CConfigDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->commPortEdit && event->type() == QEvent::ToolTip) {
+        // Adapters come and go: list the ports present at the moment of asking.
+        m_ports.refresh();
+        m_ui->commPortEdit->setToolTip(QString::fromLatin1(PortListHint(m_ports.presentPorts())));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CConfigDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_menuBar) {
+        m_menuBar->resize(width(), m_menuBar->height());
+    }
+}
+
+QWidget* CConfigDlg::control(ControlId id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+template <typename Widget>
+Widget* CConfigDlg::controlAs(ControlId id) const {
+    return qobject_cast<Widget*>(control(id));
+}
+
+std::string CConfigDlg::text(ControlId id) const {
+    QWidget* widget = control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return toLatin1(edit->text());
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        return toLatin1(combo->currentText());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return toLatin1(label->text());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return toLatin1(button->text());
+    }
+    return {};
+}
+
+void CConfigDlg::setText(ControlId id, const std::string& text) {
+    QWidget* widget = control(id);
+    const QString value = fromLatin1(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->setEditText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    }
+}
+
+bool CConfigDlg::isChecked(ControlId id) const {
+    const auto* button = controlAs<QAbstractButton>(id);
+    return button && button->isChecked();
+}
+
+void CConfigDlg::setChecked(ControlId id, bool checked) {
+    if (auto* button = controlAs<QAbstractButton>(id)) {
+        button->setChecked(checked);
+    }
+}
+
+int CConfigDlg::selection(ControlId id) const {
+    const auto* combo = controlAs<QComboBox>(id);
+    const int index = combo ? combo->currentIndex() : -1;
+    return index >= 0 ? index : devicelink::kNoSelection;
+}
+
+void CConfigDlg::setSelection(ControlId id, int index) {
+    if (auto* combo = controlAs<QComboBox>(id)) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+}
+
+void CConfigDlg::settleComboText(ControlId id) {
+    auto* combo = controlAs<QComboBox>(id);
+    const int typed = combo->findText(combo->currentText(), Qt::MatchFixedString);
+    if (typed >= 0) {
+        combo->setCurrentIndex(typed);
+    }
+    combo->setEditText(combo->currentIndex() >= 0 ? combo->itemText(combo->currentIndex())
+                                                  : QString());
+}
+
+int CConfigDlg::progress(ControlId id) const {
+    const auto* bar = controlAs<QProgressBar>(id);
+    return bar ? bar->value() : 0;
+}
+
+void CConfigDlg::setProgress(ControlId id, int position) {
+    if (auto* bar = controlAs<QProgressBar>(id)) {
+        bar->setValue(position);
+    }
+}
+
+void CConfigDlg::appendLine(ControlId list, const std::string& line) {
+    if (auto* widget = controlAs<QListWidget>(list)) {
+        widget->addItem(fromLatin1(line));
+    }
+}
+
+int CConfigDlg::lineCount(ControlId list) const {
+    const auto* widget = controlAs<QListWidget>(list);
+    return widget ? widget->count() : 0;
+}
+
+std::string CConfigDlg::line(ControlId list, int index) const {
+    const auto* widget = controlAs<QListWidget>(list);
+    const QListWidgetItem* item = widget ? widget->item(index) : nullptr;
+    return item ? toLatin1(item->text()) : std::string();
+}
+
+void CConfigDlg::setTopLine(ControlId list, int index) {
+    auto* widget = controlAs<QListWidget>(list);
+    if (QListWidgetItem* item = widget ? widget->item(index) : nullptr) {
+        widget->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void CConfigDlg::clearLines(ControlId list) {
+    if (auto* widget = controlAs<QListWidget>(list)) {
+        widget->clear();
+    }
+}
+
+void CConfigDlg::writeFieldsToWindow() {
+    const bool outer = m_exchangeRunning;
+    m_exchangeRunning = true;
+    m_ui->addressEdit->setText(QString::number(m_fields.address));
+    m_ui->retrigEdit->setText(QString::number(m_fields.retrig));
+    m_ui->runEdit->setText(QString::number(m_fields.run));
+    m_ui->commPortEdit->setText(QString::number(m_fields.commPort));
+    m_ui->backStopEdit->setText(QString::number(m_fields.backStop));
+    m_exchangeRunning = outer;
+}
+
+void CConfigDlg::focusControl(ControlId id) {
+    if (QWidget* widget = control(id)) {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CConfigDlg::selectAllText(ControlId id) {
+    if (auto* edit = controlAs<QLineEdit>(id)) {
+        edit->selectAll();
+    }
+}
+
+}  // namespace configui

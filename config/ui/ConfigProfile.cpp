@@ -1,0 +1,21 @@
+#include "ConfigProfile.h"
+
+#include "IniFile.h"
+
+namespace configui {
+
+std::string ProfilePath() {
+    return platform::configDirectory() + "/Kelo Configuration.ini";
+}
+
+int LoadCommPort(const std::string& path) {
+    return platform::IniFile::load(path).intValue(kProfileSection, kCommPortEntry, 0);
+}
+
+bool SaveCommPort(int commPort, const std::string& path) {
+    platform::IniFile profile = platform::IniFile::load(path);
+    profile.setValue(kProfileSection, kCommPortEntry, std::to_string(commPort));
+    return profile.save(path);
+}
+
+}  // namespace configui

@@ -1,0 +1,51 @@
+// The window's data exchange: the five number edits and the fields they feed.
+//
+// Reading from the window takes the fields in a fixed order, converts each text
+// to an integer and checks its range at once; it stops at the first field that
+// fails. A value out of range is stored before the check rejects it, a text that
+// is not a number leaves its field as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "DialogControls.h"
+
+namespace configui {
+
+struct ExchangeField {
+    devicelink::ControlId control;
+    int devicelink::DialogFields::*member;
+    int min;
+    int max;
+};
+
+// The fields in the order the exchange reads them.
+inline constexpr ExchangeField kExchangeFields[] = {
+    {devicelink::ControlId::Address, &devicelink::DialogFields::address, 1, 16},
+    {devicelink::ControlId::Retrig, &devicelink::DialogFields::retrig, 0, 65000},
+    {devicelink::ControlId::Run, &devicelink::DialogFields::run, 0, 6500},
+    {devicelink::ControlId::CommPort, &devicelink::DialogFields::commPort, 1, 9},
+    {devicelink::ControlId::BackStop, &devicelink::DialogFields::backStop, 0, 6500},
+};
+
+inline constexpr char kNotAnIntegerMessage[] = "Please enter an integer.";
+
+// "Please enter an integer between 1 and 16."
+std::string RangeMessage(int min, int max);
+
+// A decimal integer with optional blanks around it and an optional sign;
+// nothing for anything else, including numbers that do not fit an int.
+std::optional<int> ParseDialogInt(const std::string& text);
+
+struct ExchangeFailure {
+    devicelink::ControlId control;  // the field that gets the focus
+    std::string message;
+};
+
+// Reads the edits into `fields`. Shows nothing itself: the caller shows the
+// failure's message and moves the focus.
+std::optional<ExchangeFailure> ReadFieldsFromWindow(const devicelink::DialogControls& window,
+                                                    devicelink::DialogFields& fields);
+
+}  // namespace configui

@@ -1,0 +1,220 @@
+#include "DialogHandlers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "ConfigProfile.h"
+#include "DataExchange.h"
+#include "Frames.h"
+#include "HelpFiles.h"
+#include "ReportText.h"
+#include "SettingsRules.h"
+#include "TextFile.h"
+
+namespace configui {
+
+using devicelink::ControlId;
+namespace code = devicelink;
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+DialogHandlers::DialogHandlers(WindowView& window, devicelink::LinkEngine& engine,
+                               UserDialogs& dialogs, std::string profilePath)
+    : m_window(window),
+      m_engine(engine),
+      m_dialogs(dialogs),
+      m_profilePath(std::move(profilePath)) {}
+
+void DialogHandlers::OnInitDialog() {
+    m_window.writeFieldsToWindow();
+    m_window.setText(ControlId::StatusLine, devicelink::kStatusStopped);
+    ApplyDefaultControls(m_window);
+    // The remembered number goes in unchecked: a first start shows 0.
+    m_window.fields().commPort = LoadCommPort(m_profilePath);
+    m_window.writeFieldsToWindow();
+    m_window.setText(ControlId::ServiceText, kServiceTextAtStart);
+}
+
+void DialogHandlers::OnDestroy() {
+    m_engine.Shutdown();
+    SaveCommPort(m_window.fields().commPort, m_profilePath);
+}
+
+bool DialogHandlers::ConfirmExit() {
+    return m_dialogs.askOkCancel(kConfirmExit);
+}
+
+void DialogHandlers::OnConnect() {
+    if (m_engine.portOpen()) {
+        if (m_dialogs.askOkCancel(kConfirmClosePort)) {
+            m_engine.ClosePort();
+        }
+    } else if (m_engine.connecting()) {
+        m_engine.StopConnecting();
+    } else {
+        m_engine.StartConnection(m_window.isChecked(ControlId::FluidCal));
+    }
+}
+
+bool DialogHandlers::ExchangeFromWindow() {
+    const auto failure = ReadFieldsFromWindow(m_window, m_window.fields());
+    if (!failure) {
+        return true;
+    }
+    m_dialogs.showMessage(failure->message);
+    m_window.focusControl(failure->control);
+    m_window.selectAllText(failure->control);
+    return false;
+}
+
+void DialogHandlers::OnCommPortChanged() {
+    ExchangeFromWindow();
+    // 10 draws the range message but is kept; the port then fails to open.
+    int& commPort = m_window.fields().commPort;
+    if (commPort > 10 || commPort < 1) {
+        commPort = 2;
+        m_window.writeFieldsToWindow();
+    }
+}
+
+void DialogHandlers::OnAddressChanged() {
+    ExchangeFromWindow();
+    int& address = m_window.fields().address;
+    if (address > 16 || address < 1) {
+        address = 2;
+        m_window.writeFieldsToWindow();
+        m_window.selectAllText(ControlId::Address);
+    }
+}
+
+void DialogHandlers::RestoreTimers() {
+    devicelink::DialogFields& fields = m_window.fields();
+    fields.backStop = m_backStopSaved;
+    fields.retrig = m_retrigSaved;
+    fields.run = m_runSaved;
+}
+
+void DialogHandlers::OnWrite() {
+    if (m_engine.rxBusy()) {
+        m_dialogs.showMessage(kWaitForRx);
+        return;
+    }
+    if (!m_engine.portOpen()) {
+        m_dialogs.showMessage(kNoPortOpen);
+        return;
+    }
+    devicelink::DialogFields& fields = m_window.fields();
+    m_retrigSaved = fields.retrig;
+    m_runSaved = fields.run;
+    m_backStopSaved = fields.backStop;
+
+    // The timer checks below judge whatever the exchange read, even when it
+    // stopped early.
+    ExchangeFromWindow();
+    m_retrigMin = RetrigMinimum(fields.run);
+
+    if (const auto refusal = CheckTimers(fields.backStop, fields.run, fields.retrig)) {
+        RestoreTimers();
+        m_dialogs.showMessage(*refusal);
+        m_window.writeFieldsToWindow();
+        return;
+    }
+    fields.address = AddressToWrite(fields.address);
+    m_window.writeFieldsToWindow();
+    m_engine.setTxBusy(true);
+
+    // Pushed in reverse: the writes run first, then the read-backs.
+    devicelink::CommandQueue& queue = m_engine.commands();
+    for (int c : {code::ReadStatus, code::ReadTimers, code::ReadName2, code::ReadName1,
+                  code::ReadSettings, code::ReadServiceDate, code::WriteName2, code::WriteName1,
+                  code::WriteTimers, code::WriteSettings}) {
+        queue.Push(c);
+    }
+}
+
+void DialogHandlers::OnRead() {
+    if (m_engine.txBusy()) {
+        m_dialogs.showMessage(kWaitForTx);
+        return;
+    }
+    if (!m_engine.portOpen()) {
+        m_dialogs.showMessage(kNoPortOpen);
+        return;
+    }
+    m_engine.setRxBusy(true);
+    devicelink::CommandQueue& queue = m_engine.commands();
+    for (int c : {code::ReadTimers, code::ReadName2, code::ReadName1, code::ReadSettings,
+                  code::ReadServiceDate}) {
+        queue.Push(c);
+    }
+}
+
+void DialogHandlers::OnSetDefaults() {
+    ApplyDefaultControls(m_window);
+    ApplyDefaultTimers(m_window.fields());
+    m_window.writeFieldsToWindow();
+}
+
+void DialogHandlers::OnSetDate() {
+    m_engine.commands().Push(code::WriteClock);
+}
+
+void DialogHandlers::OnSetService() {
+    m_engine.commands().Push(code::WriteServiceDate);
+}
+
+void DialogHandlers::OnGetAll() {
+    m_engine.StartDownload();
+}
+
+void DialogHandlers::OnClear() {
+    m_window.clearLines(ControlId::EventList);
+}
+
+void DialogHandlers::SaveToChosenFile(const std::function<std::string()>& buildText) {
+    const std::optional<std::string> path = m_dialogs.chooseSaveFile();
+    if (!path || path->empty()) {
+        return;
+    }
+    // As with the save dialogs the device's service PCs have always used, the
+    // chosen folder becomes the working folder, where Help then looks.
+    // If the folder cannot be entered, Help simply keeps looking where it did.
+    [[maybe_unused]] const int changed = ::chdir(FolderOf(*path).c_str());
+    // The window is read now, after the dialog: the link may have added events meanwhile.
+    const FileWriteResult result = WriteTextFile(*path, buildText());
+    if (!result.ok) {
+        m_dialogs.showMessage(SaveFailedMessage(*path, result.error));
+    }
+}
+
+void DialogHandlers::OnSaveEvents() {
+    SaveToChosenFile(
+        [this] { return BuildEventListText(ListEntries(m_window, ControlId::EventList)); });
+}
+
+void DialogHandlers::OnSaveAll() {
+    SaveToChosenFile(
+        [this] { return BuildSettingsReport(ReadReportValues(m_window, m_window.fields())); });
+}
+
+void DialogHandlers::OnHelp() {
+    const std::string folder = CurrentDirectory();
+    const std::string manual = ManualPath(folder);
+    // A desktop opener starts even for a missing file, so look first.
+    if (isRegularFile(manual) && m_dialogs.openWithDesktop(manual)) {
+        return;
+    }
+    m_dialogs.showMessage(kHelpNotFoundMessage);
+    m_dialogs.openWithDesktop(folder);
+}
+
+}  // namespace configui

@@ -1,0 +1,82 @@
+// What the main window does when the user acts: start-up, Connect/Close, the
+// two field checks, the settings buttons, the report files, Help, exit and
+// shut-down. No widget in here: the Qt dialog calls these handlers and they
+// reach the window, the link engine and the user only through their seams.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "LinkEngine.h"
+#include "UserDialogs.h"
+#include "WindowView.h"
+
+namespace configui {
+
+inline constexpr char kConfirmClosePort[] = "Confirm \n Close Port";
+inline constexpr char kConfirmExit[] = "Confirm Exit";
+inline constexpr char kNoPortOpen[] = "Error \nNo port open";
+inline constexpr char kWaitForRx[] = "Wait for Rx to complete";
+inline constexpr char kWaitForTx[] = "Wait for Tx to complete";
+inline constexpr char kNoTimers[] = "No Timers Available";
+inline constexpr char kServiceTextAtStart[] = "Next due ";
+
+class DialogHandlers {
+public:
+    // `profilePath` is the file that remembers the COM port number.
+    DialogHandlers(WindowView& window, devicelink::LinkEngine& engine, UserDialogs& dialogs,
+                   std::string profilePath);
+
+    // Puts the defaults and the remembered COM port number into the window.
+    // The caller starts the two timers afterwards.
+    void OnInitDialog();
+    // Stores the COM port number and releases the port.
+    void OnDestroy();
+
+    // Exit, Enter, Escape and the close box: true when the user confirmed.
+    bool ConfirmExit();
+
+    // Connect/Close: starts a connection, stops the attempts, or (after the
+    // user confirms) closes the port.
+    void OnConnect();
+    // Edits of the COM port and address fields, typed by the user.
+    void OnCommPortChanged();
+    void OnAddressChanged();
+
+    void OnWrite();
+    void OnRead();
+    void OnSetDefaults();
+    void OnSetDate();
+    void OnSetService();
+    void OnGetAll();
+    void OnClear();
+
+    void OnSaveEvents();
+    void OnSaveAll();
+    void OnHelp();
+
+    // Reads the five number fields with their range checks; on the first
+    // failure shows its message and puts the focus on that field. True when
+    // every field was read.
+    bool ExchangeFromWindow();
+
+    // The timers as they were before the last Write, and the smallest non-zero
+    // Retrig that Write accepted with its Run time.
+    int m_retrigSaved = 0;
+    int m_backStopSaved = 0;
+    int m_runSaved = 0;
+    int m_retrigMin = 0;
+
+private:
+    void RestoreTimers();
+    // Asks for a file, writes the text built then into it and tells the user
+    // if that failed.
+    void SaveToChosenFile(const std::function<std::string()>& buildText);
+
+    WindowView& m_window;
+    devicelink::LinkEngine& m_engine;
+    UserDialogs& m_dialogs;
+    std::string m_profilePath;
+};
+
+}  // namespace configui

@@ -1,0 +1,378 @@
+#include "DialogHandlers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "ConfigProfile.h"
+#include "HelpFiles.h"
+#include "PortRegistry.h"
+#include "TextFile.h"
+#include "testing/MemoryWindow.h"
+#include "testing/PtyPair.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/TempConfigHome.h"
+
+namespace configui {
+namespace {
+
+namespace fs = std::filesystem;
+using devicelink::ControlId;
+using testing::ScriptedDialogs;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class HandlersTest : public ::testing::Test {
+protected:
+    void SetUp() override { handlers.OnInitDialog(); }
+
+    void TearDown() override {
+        for (const std::string& problem : dialogs.problems()) {
+            ADD_FAILURE() << problem;
+        }
+    }
+
+    // Registers a pseudo-terminal as COM3 and lets the engine open it.
+    void openPort() {
+        pty = std::make_unique<platform::testing::PtyPair>();
+        ASSERT_TRUE(platform::PortRegistry(home.portsIni()).assign(3, pty->slavePath()));
+        window.fields().commPort = 3;
+        window.writeFieldsToWindow();
+        handlers.OnConnect();
+        engine.OnConnectTick();
+        ASSERT_TRUE(engine.portOpen());
+        engine.commands().Clear();
+    }
+
+    void typeTimers(const std::string& retrig, const std::string& run,
+                    const std::string& backStop) {
+        window.setText(ControlId::Retrig, retrig);
+        window.setText(ControlId::Run, run);
+        window.setText(ControlId::BackStop, backStop);
+    }
+
+    std::vector<int> queued() const { return engine.commands().InRunOrder(); }
+
+    platform::testing::TempConfigHome home;
+    testing::MemoryWindow window;
+    devicelink::LinkEngine engine{window, home.portsIni()};
+    ScriptedDialogs dialogs;
+    DialogHandlers handlers{window, engine, dialogs, ProfilePath()};
+    std::unique_ptr<platform::testing::PtyPair> pty;
+};
+
+TEST_F(HandlersTest, StartUpShowsTheDefaultsAndComPortZeroWithoutAProfile) {
+    EXPECT_EQ(window.text(ControlId::CommPort), "0");
+    EXPECT_EQ(window.text(ControlId::Address), "2");
+    EXPECT_EQ(window.text(ControlId::Retrig), "0");
+    EXPECT_EQ(window.text(ControlId::Run), "10");
+    EXPECT_EQ(window.text(ControlId::BackStop), "15");
+    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
+    EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
+    EXPECT_EQ(window.text(ControlId::ServiceText), "Next due ");
+    EXPECT_EQ(window.selection(ControlId::FanMode), 1);
+    EXPECT_TRUE(window.isChecked(ControlId::VoltageApplied));
+    EXPECT_EQ(window.fields().machineName, "Insert Name Here");
+    EXPECT_EQ(engine.commands().Count(), 0);
+}
+
+TEST_F(HandlersTest, ProfileKeepsTheComPortNumberBetweenRuns) {
+    window.setText(ControlId::CommPort, "3");
+    handlers.OnCommPortChanged();
+    handlers.OnDestroy();
+    EXPECT_EQ(readBytes(ProfilePath()), "[Kelo Config]\nComm Port=3\n");
+
+    testing::MemoryWindow nextWindow;
+    devicelink::LinkEngine nextEngine(nextWindow, home.portsIni());
+    DialogHandlers next(nextWindow, nextEngine, dialogs, ProfilePath());
+    next.OnInitDialog();
+    EXPECT_EQ(nextWindow.text(ControlId::CommPort), "3");
+}
+
+TEST_F(HandlersTest, ComPortCheckPutsTwoForNumbersAboveTen) {
+    dialogs.expectMessage("Please enter an integer between 1 and 9.");
+    window.setText(ControlId::CommPort, "12");
+    handlers.OnCommPortChanged();
+    EXPECT_EQ(window.text(ControlId::CommPort), "2");
+    EXPECT_EQ(window.fields().commPort, 2);
+
+    dialogs.expectMessage("Please enter an integer between 1 and 9.");
+    window.setText(ControlId::CommPort, "10");
+    handlers.OnCommPortChanged();
+    EXPECT_EQ(window.text(ControlId::CommPort), "10");
+    EXPECT_EQ(window.fields().commPort, 10);
+    EXPECT_EQ(window.focused(), ControlId::CommPort);
+}
+
+TEST_F(HandlersTest, AddressCheckAllowsUpToSixteenWhileTyping) {
+    window.setText(ControlId::CommPort, "3");  // a valid field after the address
+    window.setText(ControlId::Address, "12");
+    handlers.OnAddressChanged();
+    EXPECT_EQ(window.text(ControlId::Address), "12");
+
+    dialogs.expectMessage("Please enter an integer between 1 and 16.");
+    window.setText(ControlId::Address, "20");
+    handlers.OnAddressChanged();
+    EXPECT_EQ(window.text(ControlId::Address), "2");
+    EXPECT_EQ(window.selectedAll(), ControlId::Address);
+}
+
+TEST_F(HandlersTest, WriteWithoutAnOpenPortReadsNothing) {
+    typeTimers("7", "99", "1");
+    dialogs.expectMessage("Error \nNo port open");
+    handlers.OnWrite();
+    EXPECT_EQ(window.fields().run, 10);
+    EXPECT_EQ(window.text(ControlId::Run), "99");
+    EXPECT_EQ(engine.commands().Count(), 0);
+
+    dialogs.expectMessage("Error \nNo port open");
+    handlers.OnRead();
+    EXPECT_FALSE(engine.rxBusy());
+}
+
+TEST_F(HandlersTest, WriteAndReadWaitForEachOther) {
+    openPort();
+    engine.setRxBusy(true);
+    dialogs.expectMessage("Wait for Rx to complete");
+    handlers.OnWrite();
+    engine.setRxBusy(false);
+    engine.setTxBusy(true);
+    dialogs.expectMessage("Wait for Tx to complete");
+    handlers.OnRead();
+    EXPECT_EQ(engine.commands().Count(), 0);
+}
+
+TEST_F(HandlersTest, WriteRefusesTimersOutOfRangeAndRestoresAllThree) {
+    openPort();
+    struct Case {
+        const char *retrig, *run, *backStop;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0", "10", "1", "BackStop range is\n 2 minutes to 60 minutes"},
+        {"0", "10", "61", "BackStop range is\n 2 minutes to 60 minutes"},
+        {"0", "5", "15", "Run Timer range is\n 6s to 59s"},
+        {"0", "60", "15", "Run Timer range is\n 6s to 59s"},
+        {"0", "3", "70", "BackStop range is\n 2 minutes to 60 minutes"},
+        {"251", "10", "15", "Retrig max is \n 250s"},
+        {"98", "59", "15", "Retrig minimum is \n99"},
+        {"49", "10", "15", "Retrig minimum is \n50"},
+    };
+    for (const Case& c : cases) {
+        window.setText(ControlId::Address, "5");
+        typeTimers(c.retrig, c.run, c.backStop);
+        dialogs.expectMessage(c.message);
+        handlers.OnWrite();
+        EXPECT_EQ(window.text(ControlId::Retrig), "0") << c.message;
+        EXPECT_EQ(window.text(ControlId::Run), "10") << c.message;
+        EXPECT_EQ(window.text(ControlId::BackStop), "15") << c.message;
+        EXPECT_EQ(window.fields().address, 5) << "the address keeps what was read";
+        EXPECT_FALSE(engine.txBusy());
+        EXPECT_EQ(engine.commands().Count(), 0);
+    }
+}
+
+TEST_F(HandlersTest, WriteQueuesTheWritesThenTheReadBacks) {
+    openPort();
+    window.setText(ControlId::Address, "12");  // allowed while typing, not on the device
+    typeTimers("99", "59", "60");
+    handlers.OnWrite();
+    EXPECT_EQ(window.text(ControlId::Address), "2");
+    EXPECT_EQ(window.fields().retrig, 99);
+    EXPECT_EQ(handlers.m_retrigMin, 99);
+    EXPECT_TRUE(engine.txBusy());
+    EXPECT_EQ(queued(), (std::vector<int>{4, 8, 10, 12, 13, 3, 9, 11, 7, 1}));
+}
+
+TEST_F(HandlersTest, WriteGoesOnAfterAFieldThatIsNoNumber) {
+    openPort();
+    window.setText(ControlId::Address, "x");
+    typeTimers("0", "70", "15");  // not read: the exchange stops at the address
+    dialogs.expectMessage("Please enter an integer.");
+    handlers.OnWrite();
+    EXPECT_EQ(window.focused(), ControlId::Address);
+    EXPECT_EQ(window.fields().run, 10);
+    EXPECT_EQ(engine.commands().Count(), 10);
+}
+
+TEST_F(HandlersTest, ReadQueuesTheFiveReads) {
+    openPort();
+    handlers.OnRead();
+    EXPECT_TRUE(engine.rxBusy());
+    EXPECT_EQ(queued(), (std::vector<int>{13, 3, 9, 11, 7}));
+}
+
+TEST_F(HandlersTest, ConnectButtonStartsStopsAndClosesWithConfirmation) {
+    window.fields().commPort = 3;
+    handlers.OnConnect();
+    EXPECT_TRUE(engine.connecting());
+    EXPECT_EQ(engine.commands().Count(), 62);
+
+    handlers.OnConnect();  // before the port opened: no question
+    EXPECT_FALSE(engine.connecting());
+    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
+
+    window.setChecked(ControlId::FluidCal, true);
+    openPort();
+    dialogs.expectQuestion("Confirm \n Close Port", false);
+    handlers.OnConnect();
+    EXPECT_TRUE(engine.portOpen());
+
+    dialogs.expectQuestion("Confirm \n Close Port", true);
+    handlers.OnConnect();
+    EXPECT_FALSE(engine.portOpen());
+    EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
+    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
+}
+
+TEST_F(HandlersTest, ConnectWithFluidCalQueuesFiveCalibrationStarts) {
+    window.setChecked(ControlId::FluidCal, true);
+    handlers.OnConnect();
+    const std::vector<int> order = queued();
+    ASSERT_EQ(order.size(), 67u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 10),
+              (std::vector<int>{1, 1, 1, 1, 24, 24, 24, 24, 24, 13}));
+}
+
+TEST_F(HandlersTest, SetDefaultsTouchesNeitherAddressNorComPortNorTheDevice) {
+    window.fields().address = 7;
+    window.fields().commPort = 4;
+    window.fields().run = 30;
+    window.fields().machineName = "Depot";
+    window.setText(ControlId::MachineName, "Depot");
+    window.setChecked(ControlId::PowerSaveOn, true);
+    handlers.OnSetDefaults();
+    EXPECT_EQ(window.text(ControlId::Address), "7");
+    EXPECT_EQ(window.text(ControlId::CommPort), "4");
+    EXPECT_EQ(window.text(ControlId::Run), "10");
+    EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
+    EXPECT_EQ(window.fields().machineName, "Depot");
+    EXPECT_FALSE(window.isChecked(ControlId::PowerSaveOn));
+    EXPECT_EQ(engine.commands().Count(), 0);
+}
+
+TEST_F(HandlersTest, ButtonsThatQueueOneRequest) {
+    handlers.OnSetDate();
+    handlers.OnSetService();
+    window.appendLine(ControlId::EventList, "old line");
+    handlers.OnGetAll();
+    EXPECT_EQ(window.lineCount(ControlId::EventList), 0);
+    EXPECT_EQ(queued(), (std::vector<int>{21, 14, 16}));
+
+    window.appendLine(ControlId::EventList, "line");
+    handlers.OnClear();
+    EXPECT_EQ(window.lineCount(ControlId::EventList), 0);
+    EXPECT_EQ(engine.commands().Count(), 3);
+}
+
+TEST_F(HandlersTest, ExitAsksFirst) {
+    dialogs.expectQuestion("Confirm Exit", false);
+    EXPECT_FALSE(handlers.ConfirmExit());
+    dialogs.expectQuestion("Confirm Exit", true);
+    EXPECT_TRUE(handlers.ConfirmExit());
+}
+
+// Saving and Help change the working folder; each test gets it back.
+class FilesTest : public HandlersTest {
+protected:
+    void SetUp() override {
+        HandlersTest::SetUp();
+        startFolder = fs::current_path();
+        folder = fs::path(home.root()) / "reports";
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        fs::current_path(startFolder);
+        HandlersTest::TearDown();
+    }
+
+    fs::path startFolder;
+    fs::path folder;
+};
+
+TEST_F(FilesTest, SaveWritesTheEventListAndTheReport) {
+    window.appendLine(ControlId::EventList, "Event = System Set at 01/02/25 10:00:00");
+    window.appendLine(ControlId::EventList, "*** Smoke");
+    window.appendLine(ControlId::EventList, "Event = Mains Fail");
+    dialogs.expectSaveFile((folder / "events.txt").string());
+    handlers.OnSaveEvents();
+    EXPECT_EQ(readBytes(folder / "events.txt"),
+              "Event = System Set at 01/02/25 10:00:00          *** Smoke\r\n"
+              "Event = Mains Fail\r\n");
+
+    dialogs.expectSaveFile((folder / "settings.txt").string());
+    handlers.OnSaveAll();
+    const std::string report = readBytes(folder / "settings.txt");
+    EXPECT_EQ(report.rfind("KELO CONFIGURATION SETTINGS\r\n***************************\r\n", 0),
+              0u);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 17);
+}
+
+TEST_F(FilesTest, CancelledSaveWritesNothing) {
+    dialogs.expectSaveFile(std::nullopt);
+    handlers.OnSaveAll();
+    dialogs.expectSaveFile(std::string());
+    handlers.OnSaveEvents();
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(FilesTest, SaveIntoAFolderThatCannotBeWrittenTellsTheUser) {
+    const bool root = ::geteuid() == 0;
+    const fs::path locked = root ? fs::path("/sys") : folder;
+    if (!root) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::string path = (locked / "settings.txt").string();
+    dialogs.expectSaveFile(path);
+    dialogs.expectMessage(SaveFailedMessage(path, "Permission denied"));
+    handlers.OnSaveAll();
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(locked / "settings.txt"));
+}
+
+TEST_F(FilesTest, HelpOpensTheManualInTheFolderOfTheLastSave) {
+    std::ofstream(folder / "kelo manual.pdf") << "%PDF";
+    dialogs.expectSaveFile((folder / "report.txt").string());
+    handlers.OnSaveAll();
+
+    dialogs.expectOpen((fs::canonical(folder) / "kelo manual.pdf").string(), true);
+    handlers.OnHelp();
+}
+
+TEST_F(FilesTest, HelpWithoutTheManualShowsTheFolder) {
+    fs::current_path(folder);
+    const std::string here = fs::current_path().string();
+    dialogs.expectMessage("Help files not found !\n Navigate to find");
+    dialogs.expectOpen(here, true);
+    handlers.OnHelp();
+
+    // A manual that no program can show: the same message and folder.
+    std::ofstream(folder / "kelo manual.pdf") << "%PDF";
+    dialogs.expectOpen(here + "/kelo manual.pdf", false);
+    dialogs.expectMessage("Help files not found !\n Navigate to find");
+    dialogs.expectOpen(here, false);
+    handlers.OnHelp();
+}
+
+TEST_F(FilesTest, HelpBuildsTheWholePathInADeepFolder) {
+    fs::path deep = folder;
+    for (int i = 0; i < 12; ++i) {
+        deep /= "a-folder-with-a-long-name-" + std::to_string(i);
+    }
+    fs::create_directories(deep);
+    std::ofstream(deep / "kelo manual.pdf") << "%PDF";
+    fs::current_path(deep);
+    ASSERT_GT(fs::current_path().string().size(), 300u);
+    dialogs.expectOpen(fs::current_path().string() + "/kelo manual.pdf", true);
+    handlers.OnHelp();
+}
+
+}  // namespace
+}  // namespace configui

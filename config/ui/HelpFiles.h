@@ -1,0 +1,27 @@
+// Where Help looks for the user manual, and how the COM port field tells the
+// user which port numbers exist.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PortRegistry.h"
+
+namespace configui {
+
+inline constexpr char kManualFileName[] = "kelo manual.pdf";
+inline constexpr char kHelpNotFoundMessage[] = "Help files not found !\n Navigate to find";
+
+// The manual in `folder`, however long the folder's path is.
+std::string ManualPath(const std::string& folder);
+
+// The program's current working directory; empty if it cannot be had.
+std::string CurrentDirectory();
+
+// The folder part of a file path ("/a/b.txt" gives "/a").
+std::string FolderOf(const std::string& filePath);
+
+// The COM port field's tooltip: each number present now with its device.
+std::string PortListHint(const std::vector<platform::PortInfo>& ports);
+
+}  // namespace configui

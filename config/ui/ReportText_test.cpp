@@ -1,0 +1,108 @@
+#include "ReportText.h"
+
+#include <gtest/gtest.h>
+
+#include "MemoryControls.h"
+#include "SettingsRules.h"
+
+namespace configui {
+namespace {
+
+using devicelink::ControlId;
+
+TEST(EventListText, GroupsEachEventWithItsDetailLines) {
+    const std::string tenBlanks(10, ' ');
+    struct Case {
+        std::vector<std::string> entries;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"A"}, "A\n"},
+        {{"A", "B"}, "A\nB\n"},
+        {{"A", "*** d1", "*** d2"}, "A" + tenBlanks + "*** d1" + tenBlanks + "*** d2\n"},
+        {{"A", "*** d1", "B"}, "A" + tenBlanks + "*** d1\nB\n"},
+        // Only the second character decides; a one-character entry never continues.
+        {{"A", "x*y", "*"}, "A" + tenBlanks + "x*y\n*\n"},
+        {{"*** orphan", "B"}, "*** orphan\nB\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BuildEventListText(c.entries), c.text);
+    }
+}
+
+// The window as it stands right after start-up.
+devicelink::MemoryControls StartUpWindow() {
+    devicelink::MemoryControls window;
+    window.setItemCount(ControlId::AuxOutMode, 2);
+    ApplyDefaultControls(window);
+    // The combo boxes show the chosen item's text in their edit part.
+    window.setText(ControlId::AuxInMode, "SAI");
+    window.setText(ControlId::AuxOutMode, "MainsOk");
+    window.setText(ControlId::MainFaultMode, "No AC");
+    window.setText(ControlId::FanMode, "Fast With Set");
+    window.setText(ControlId::TrigRelayMode, "Smoke Active");
+    return window;
+}
+
+TEST(SettingsReport, AfterStartUpShowsTheSeventeenDefaultLines) {
+    devicelink::MemoryControls window = StartUpWindow();
+    const std::string report = BuildSettingsReport(ReadReportValues(window, window.fields()));
+    EXPECT_EQ(report,
+              "KELO CONFIGURATION SETTINGS\n"
+              "***************************\n"
+              "Machine Name = Insert Name Here\n"
+              "Machine Address = 2\n"
+              "Retrig Timer = 0\n"
+              "BackStop Timer = 15\n"
+              "Run Timer = 10\n"
+              "Input Polarity = Voltage Applied\n"
+              "Power Save = Off\n"
+              "System Status = System Fault\n"
+              "Fluid Status = Fluid Low\n"
+              "Aux In = SAI\n"
+              "Fault Suppress = Off\n"
+              "Aux Out = MainsOk  N/C  Non Latching\n"
+              "Main Fault = No AC  N/C  Non Latching\n"
+              "Fan Control = Fast With Set\n"
+              "Trig Relay = Smoke Active  N/C  Non Latching\n");
+}
+
+TEST(SettingsReport, ShowsTheOtherTextOfEachPair) {
+    devicelink::MemoryControls window = StartUpWindow();
+    window.setChecked(ControlId::VoltageApplied, false);
+    window.setChecked(ControlId::PowerSaveOn, true);
+    window.setChecked(ControlId::SysOk, true);
+    window.setChecked(ControlId::LowOk, true);
+    window.setChecked(ControlId::FaultSuppressOn, true);
+    for (ControlId box : {ControlId::AuxOutNormallyClosed, ControlId::MainFaultNormallyClosed,
+                          ControlId::TrigRelayNormallyClosed}) {
+        window.setChecked(box, false);
+    }
+    for (ControlId box :
+         {ControlId::AuxOutLatching, ControlId::MainFaultLatching, ControlId::TrigRelayLatching}) {
+        window.setChecked(box, true);
+    }
+    window.setText(ControlId::AuxOutMode, "typed by hand");
+    window.fields().machineName = "Depot";
+    window.fields().retrig = 55;
+
+    const std::string report = BuildSettingsReport(ReadReportValues(window, window.fields()));
+    for (const char* line :
+         {"Machine Name = Depot\n", "Retrig Timer = 55\n", "Input Polarity = Voltage Removed\n",
+          "Power Save = On\n", "System Status = System Ok\n", "Fluid Status = Fluid Ok\n",
+          "Fault Suppress = On\n", "Aux Out = typed by hand  N/O  Latching\n",
+          "Main Fault = No AC  N/O  Latching\n", "Trig Relay = Smoke Active  N/O  Latching\n"}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+    }
+}
+
+TEST(SettingsReport, NumbersComeFromTheFieldsNotFromTheEdits) {
+    devicelink::MemoryControls window = StartUpWindow();
+    window.setText(ControlId::Run, "45");  // typed, not yet exchanged
+    const std::string report = BuildSettingsReport(ReadReportValues(window, window.fields()));
+    EXPECT_NE(report.find("Run Timer = 10\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace configui

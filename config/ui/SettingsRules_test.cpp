@@ -1,0 +1,97 @@
+#include "SettingsRules.h"
+
+#include <gtest/gtest.h>
+
+#include "MemoryControls.h"
+
+namespace configui {
+namespace {
+
+using devicelink::ControlId;
+
+TEST(CheckTimers, AcceptsOrNamesTheFirstRuleBroken) {
+    const std::string backStopRange = "BackStop range is\n 2 minutes to 60 minutes";
+    const std::string runRange = "Run Timer range is\n 6s to 59s";
+    const std::string retrigMax = "Retrig max is \n 250s";
+    struct Case {
+        int backStop, run, retrig;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        {15, 10, 0, std::nullopt},
+        {2, 10, 0, std::nullopt},
+        {60, 10, 0, std::nullopt},
+        {1, 10, 0, backStopRange},
+        {61, 10, 0, backStopRange},
+        {15, 6, 0, std::nullopt},
+        {15, 59, 0, std::nullopt},
+        {15, 5, 0, runRange},
+        {15, 60, 0, runRange},
+        {70, 3, 0, backStopRange},   // only the first failure is reported
+        {15, 6, 0, std::nullopt},    // Retrig 0 whatever Run is
+        {15, 10, 50, std::nullopt},  // exactly Run + 40
+        {15, 10, 49, "Retrig minimum is \n50"},
+        {15, 59, 98, "Retrig minimum is \n99"},
+        {15, 59, 99, std::nullopt},
+        {15, 10, 250, std::nullopt},
+        {15, 10, 251, retrigMax},
+        {15, 59, 251, retrigMax},
+        {15, 10, -5, "Retrig minimum is \n50"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckTimers(c.backStop, c.run, c.retrig), c.message)
+            << "BackStop " << c.backStop << ", Run " << c.run << ", Retrig " << c.retrig;
+    }
+}
+
+TEST(AddressToWrite, KeepsOneToNineAndSendsTwoOtherwise) {
+    EXPECT_EQ(AddressToWrite(1), 1);
+    EXPECT_EQ(AddressToWrite(9), 9);
+    EXPECT_EQ(AddressToWrite(10), 2);
+    EXPECT_EQ(AddressToWrite(12), 2);
+    EXPECT_EQ(AddressToWrite(0), 2);
+    EXPECT_EQ(AddressToWrite(-1), 2);
+}
+
+TEST(DefaultSettings, PutTheFactorySettingsIntoTheWindow) {
+    devicelink::MemoryControls window;
+    window.setText(ControlId::MachineName, "Warehouse 3");
+    window.setChecked(ControlId::PowerSaveOn, true);
+    window.setChecked(ControlId::AuxOutLatching, true);
+    window.setSelection(ControlId::FanMode, 3);
+
+    ApplyDefaultControls(window);
+
+    EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
+    EXPECT_EQ(window.selection(ControlId::AuxInMode), 1);
+    EXPECT_EQ(window.selection(ControlId::AuxOutMode), 0);
+    EXPECT_EQ(window.selection(ControlId::MainFaultMode), 0);
+    EXPECT_EQ(window.selection(ControlId::TrigRelayMode), 0);
+    EXPECT_EQ(window.selection(ControlId::FanMode), 1);
+    for (ControlId checked :
+         {ControlId::VoltageApplied, ControlId::MainFaultNormallyClosed,
+          ControlId::TrigRelayNormallyClosed, ControlId::AuxOutNormallyClosed}) {
+        EXPECT_TRUE(window.isChecked(checked)) << static_cast<int>(checked);
+    }
+    for (ControlId unchecked :
+         {ControlId::PowerSaveOn, ControlId::MainFaultLatching, ControlId::TrigRelayLatching,
+          ControlId::AuxOutLatching, ControlId::FaultSuppressOn}) {
+        EXPECT_FALSE(window.isChecked(unchecked)) << static_cast<int>(unchecked);
+    }
+
+    devicelink::DialogFields fields;
+    fields.address = 7;
+    fields.retrig = 120;
+    fields.run = 30;
+    fields.commPort = 4;
+    fields.backStop = 45;
+    ApplyDefaultTimers(fields);
+    EXPECT_EQ(fields.backStop, 15);
+    EXPECT_EQ(fields.run, 10);
+    EXPECT_EQ(fields.retrig, 0);
+    EXPECT_EQ(fields.address, 7);
+    EXPECT_EQ(fields.commPort, 4);
+}
+
+}  // namespace
+}  // namespace configui

@@ -1,0 +1,117 @@
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace configui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "textfile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+    }
+    // Files in the folder, hidden ones included.
+    std::size_t fileCount() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+    }
+
+    fs::path folder;
+};
+
+TEST(WithCrLf, StoresEachLineEndAsCrLf) {
+    EXPECT_EQ(WithCrLf(""), "");
+    EXPECT_EQ(WithCrLf("a\nb\n"), "a\r\nb\r\n");
+    EXPECT_EQ(WithCrLf("\n\n"), "\r\n\r\n");
+    EXPECT_EQ(WithCrLf("\xE9t\xE9"), "\xE9t\xE9");  // 8-bit characters as they are
+}
+
+TEST_F(TextFileTest, CreatesTheFileWithCrLfLineEnds) {
+    const fs::path file = folder / "report.txt";
+    const FileWriteResult result = WriteTextFile(file.string(), "one\ntwo\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(readBytes(file), "one\r\ntwo\r\n");
+    EXPECT_EQ(fileCount(), 1u);  // no temporary file left behind
+}
+
+TEST_F(TextFileTest, ReplacesTheWholeContentOfAnExistingFile) {
+    const fs::path file = folder / "events.txt";
+    std::ofstream(file) << std::string(5000, 'x');
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(WriteTextFile(file.string(), "short\n").ok);
+    EXPECT_EQ(readBytes(file), "short\r\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(TextFileTest, EmptyTextGivesAnEmptyFile) {
+    const fs::path file = folder / "empty.txt";
+    ASSERT_TRUE(WriteTextFile(file.string(), "").ok);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(TextFileTest, FailsInAFolderThatCannotBeWrittenAndLeavesNothing) {
+    // Root may write into any folder of its own; sysfs refuses new files even to root.
+    const bool root = ::geteuid() == 0;
+    const fs::path locked = root ? fs::path("/sys") : folder;
+    if (!root) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const FileWriteResult result = WriteTextFile((locked / "report.txt").string(), "x\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(fs::exists(locked / "report.txt"));
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(fileCount(), 0u);
+}
+
+TEST_F(TextFileTest, KeepsAReadOnlyFileAsItWas) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes any file";
+    }
+    const fs::path file = folder / "locked.txt";
+    std::ofstream(file) << "keep me";
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_FALSE(WriteTextFile(file.string(), "new\n").ok);
+    EXPECT_EQ(readBytes(file), "keep me");
+    EXPECT_EQ(fileCount(), 1u);
+}
+
+TEST_F(TextFileTest, FailsForAFolderOrAMissingFolder) {
+    EXPECT_FALSE(WriteTextFile(folder.string(), "x\n").ok);
+    EXPECT_FALSE(WriteTextFile((folder / "no such folder" / "r.txt").string(), "x\n").ok);
+    EXPECT_FALSE(WriteTextFile("", "x\n").ok);
+}
+
+TEST_F(TextFileTest, WritesThroughALinkIntoTheFileItNames) {
+    const fs::path real = folder / "real.txt";
+    std::ofstream(real) << "old";
+    fs::create_symlink(real, folder / "link.txt");
+    ASSERT_TRUE(WriteTextFile((folder / "link.txt").string(), "new\n").ok);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(readBytes(real), "new\r\n");
+}
+
+}  // namespace
+}  // namespace configui

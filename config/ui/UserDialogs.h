@@ -1,0 +1,36 @@
+// Everything the window asks of the user or the desktop: message boxes, the
+// save dialog, the desktop's opener and the about box.
+//
+// The window's handlers reach the user only through this seam, so tests answer
+// each question themselves and fail on one they did not expect. Texts are 8-bit
+// characters (Latin-1), as the window's controls hold them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace configui {
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // A message with one OK button. A "\n" in the text breaks the line.
+    virtual void showMessage(const std::string& text) = 0;
+
+    // A question with OK and Cancel; true only for OK.
+    virtual bool askOkCancel(const std::string& text) = 0;
+
+    // A save dialog that asks before an existing file is overwritten. Gives the
+    // chosen full path, or nothing when the user cancelled.
+    virtual std::optional<std::string> chooseSaveFile() = 0;
+
+    // Asks the desktop to open a file or folder with its usual program. False
+    // when nothing could be started for it.
+    virtual bool openWithDesktop(const std::string& path) = 0;
+
+    // The modal "About Kelo Configuration" box.
+    virtual void showAbout() = 0;
+};
+
+}  // namespace configui
