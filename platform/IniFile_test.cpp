@@ -12,7 +12,8 @@ namespace {
 
 TEST(IniFile, ReadsValuesWithoutRegardToCaseAndKeepsUnknownLines) {
     IniFile file = IniFile::parse(
-        "; comment\r\n[Kelo Config]\r\nComm Port = 3\r\nthis line means nothing\r\n[Other]\r\nx=1\r\n");
+        "; comment\r\n[Kelo Config]\r\nComm Port = 3\r\nthis line means "
+        "nothing\r\n[Other]\r\nx=1\r\n");
     EXPECT_EQ(file.value("kelo config", "COMM PORT"), "3");
     EXPECT_EQ(file.intValue("Kelo Config", "Comm Port", 0), 3);
     EXPECT_EQ(file.intValue("Kelo Config", "Missing", 7), 7);
@@ -21,9 +22,10 @@ TEST(IniFile, ReadsValuesWithoutRegardToCaseAndKeepsUnknownLines) {
     file.setValue("Kelo Config", "Comm Port", "5");
     file.setValue("Kelo Config", "New", "yes");
     file.setValue("Fresh", "Key", "v");
-    EXPECT_EQ(file.text(),
-              "; comment\n[Kelo Config]\nComm Port=5\nthis line means nothing\nNew=yes\n[Other]\nx=1\n"
-              "\n[Fresh]\nKey=v\n");
+    EXPECT_EQ(
+        file.text(),
+        "; comment\n[Kelo Config]\nComm Port=5\nthis line means nothing\nNew=yes\n[Other]\nx=1\n"
+        "\n[Fresh]\nKey=v\n");
 
     file.remove("Kelo Config", "comm port");
     EXPECT_FALSE(file.value("Kelo Config", "Comm Port").has_value());

@@ -10,6 +10,8 @@ std::uint64_t millisecondClock64() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::uint32_t millisecondClock() { return static_cast<std::uint32_t>(millisecondClock64()); }
+std::uint32_t millisecondClock() {
+    return static_cast<std::uint32_t>(millisecondClock64());
+}
 
 }  // namespace platform

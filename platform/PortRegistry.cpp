@@ -82,7 +82,9 @@ std::string nameFromLink(const std::string& link) {
 
 }  // namespace
 
-std::string comName(int number) { return "COM" + std::to_string(number); }
+std::string comName(int number) {
+    return "COM" + std::to_string(number);
+}
 
 PortRegistry::PortRegistry(std::string iniPath, std::string deviceRoot)
     : m_iniPath(iniPath.empty() ? configDirectory() + "/ports.ini" : std::move(iniPath)),
@@ -174,8 +176,9 @@ void PortRegistry::readFile() {
     }
     if (m_saveFailed) {
         for (const auto& entry : m_entries) {
-            const bool inFile = std::any_of(entries.begin(), entries.end(),
-                                            [&](const Entry& e) { return e.number == entry.number; });
+            const bool inFile = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+                return e.number == entry.number;
+            });
             if (!inFile) {
                 entries.push_back(entry);
             }
@@ -265,6 +268,8 @@ std::string PortRegistry::describe(const std::string& path) const {
     return device;
 }
 
-std::string PortRegistry::withRoot(const std::string& path) const { return m_root + path; }
+std::string PortRegistry::withRoot(const std::string& path) const {
+    return m_root + path;
+}
 
 }  // namespace platform

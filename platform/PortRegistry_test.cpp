@@ -88,7 +88,8 @@ TEST_F(PortRegistryTest, AssignedNumbersSurviveARestart) {
 
 TEST_F(PortRegistryTest, NewAdaptersTakeTheLowestFreeNumbersAndKeepThem) {
     machine.addDevice("ttyUSB0");
-    const std::string link = machine.addByIdLink("usb-FTDI_FT232R_USB_UART_A10K-if00-port0", "ttyUSB0");
+    const std::string link =
+        machine.addByIdLink("usb-FTDI_FT232R_USB_UART_A10K-if00-port0", "ttyUSB0");
     const std::string acm = machine.addDevice("ttyACM0");
     machine.addUart(0, "4");  // a real UART: COM1
     machine.addUart(1, "0");  // listed by the kernel, but nothing there
@@ -122,7 +123,8 @@ TEST_F(PortRegistryTest, MalformedLinesAreSkippedAndKept) {
     const std::string device = machine.addDevice("ttyUSB0");
     const std::string original =
         "# my ports\n[Ports]\nnot a port line\nCOMX=/dev/x\nCOM0=/dev/zero-port\nCOM01=/dev/lead\n"
-        "COM7=\nCOM2=" + device + "\nCOM2=/dev/duplicate\n";
+        "COM7=\nCOM2=" +
+        device + "\nCOM2=/dev/duplicate\n";
     writeIni(original);
     PortRegistry registry(ini, machine.root());
     registry.refresh();
@@ -160,7 +162,8 @@ TEST_F(PortRegistryTest, DescriptionsNameTheAdapter) {
     const std::string device = machine.addDevice("ttyUSB0");
     machine.addUsbSysfs("ttyUSB0", "FTDI", "FT232R USB UART");
     machine.addDevice("ttyUSB1");
-    const std::string link = machine.addByIdLink("usb-Prolific_USB-Serial_Controller-if00-port0", "ttyUSB1");
+    const std::string link =
+        machine.addByIdLink("usb-Prolific_USB-Serial_Controller-if00-port0", "ttyUSB1");
     machine.addUart(0, "4");
 
     PortRegistry registry(ini, machine.root());

@@ -21,35 +21,55 @@ namespace {
 
 speed_t speedFor(unsigned baud) {
     switch (baud) {
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        default: return B0;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return B0;
     }
 }
 
 tcflag_t sizeFlag(int dataBits) {
     switch (dataBits) {
-        case 5: return CS5;
-        case 6: return CS6;
-        case 7: return CS7;
-        default: return CS8;
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        default:
+            return CS8;
     }
 }
 
-bool isHangUp(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+bool isHangUp(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
 
 }  // namespace
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+    close();
+}
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_gone(std::exchange(other.m_gone, false)) {}
@@ -85,9 +105,9 @@ SerialResult SerialPort::open(const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        return {SerialStatus::Failed, 0,
-                error == EWOULDBLOCK ? "the port is in use by another program"
-                                     : std::strerror(error)};
+        return {
+            SerialStatus::Failed, 0,
+            error == EWOULDBLOCK ? "the port is in use by another program" : std::strerror(error)};
     }
     if (::isatty(fd) && ::ioctl(fd, TIOCEXCL) != 0) {
         const int error = errno;
@@ -162,11 +182,8 @@ void SerialPort::close() {
 }
 
 SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
-    if (m_fd < 0) {
-        return notOpen();
-    }
-    if (m_gone) {
-        return {SerialStatus::Gone, 0, "the device has gone"};
+    if (auto refused = unusable()) {
+        return *refused;
     }
     if (max == 0) {
         return {};
@@ -179,7 +196,7 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
         if (n == 0) {
             // A terminal in non-blocking raw mode reads 0 only after a hang-up.
             m_gone = true;
-            return {SerialStatus::Gone, 0, "the device has gone"};
+            return gone();
         }
         if (errno == EINTR) {
             continue;
@@ -192,11 +209,8 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
 }
 
 SerialResult SerialPort::write(const std::uint8_t* data, std::size_t size) {
-    if (m_fd < 0) {
-        return notOpen();
-    }
-    if (m_gone) {
-        return {SerialStatus::Gone, 0, "the device has gone"};
+    if (auto refused = unusable()) {
+        return *refused;
     }
     std::size_t done = 0;
     while (done < size) {
@@ -209,15 +223,23 @@ SerialResult SerialPort::write(const std::uint8_t* data, std::size_t size) {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Without flow control the queue drains at the line rate; a queue that
+            // takes no byte for a whole second is stuck, and the caller must hear so.
             pollfd pfd{m_fd, POLLOUT, 0};
-            if (::poll(&pfd, 1, 1000) < 0 && errno != EINTR) {
+            const int ready = ::poll(&pfd, 1, 1000);
+            if (ready < 0 && errno != EINTR) {
                 SerialResult result = failure(errno);
                 result.bytes = done;
                 return result;
             }
-            if (pfd.revents & (POLLHUP | POLLERR)) {
+            if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
                 m_gone = true;
-                return {SerialStatus::Gone, done, "the device has gone"};
+                SerialResult result = gone();
+                result.bytes = done;
+                return result;
+            }
+            if (ready == 0) {
+                return {SerialStatus::Failed, done, "the port takes no more bytes"};
             }
             continue;
         }
@@ -229,41 +251,29 @@ SerialResult SerialPort::write(const std::uint8_t* data, std::size_t size) {
 }
 
 SerialResult SerialPort::purgeInput() {
-    if (m_fd < 0) {
-        return notOpen();
-    }
-    if (m_gone) {
-        return {SerialStatus::Gone, 0, "the device has gone"};
+    if (auto refused = unusable()) {
+        return *refused;
     }
     return ::tcflush(m_fd, TCIFLUSH) == 0 ? SerialResult{} : failure(errno);
 }
 
 SerialResult SerialPort::purgeOutput() {
-    if (m_fd < 0) {
-        return notOpen();
-    }
-    if (m_gone) {
-        return {SerialStatus::Gone, 0, "the device has gone"};
+    if (auto refused = unusable()) {
+        return *refused;
     }
     return ::tcflush(m_fd, TCOFLUSH) == 0 ? SerialResult{} : failure(errno);
 }
 
 SerialResult SerialPort::setBreak(bool on) {
-    if (m_fd < 0) {
-        return notOpen();
-    }
-    if (m_gone) {
-        return {SerialStatus::Gone, 0, "the device has gone"};
+    if (auto refused = unusable()) {
+        return *refused;
     }
     return ::ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) == 0 ? SerialResult{} : failure(errno);
 }
 
 SerialResult SerialPort::waitReadable(int timeoutMs) {
-    if (m_fd < 0) {
-        return notOpen();
-    }
-    if (m_gone) {
-        return {SerialStatus::Gone, 0, "the device has gone"};
+    if (auto refused = unusable()) {
+        return *refused;
     }
     pollfd pfd{m_fd, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
@@ -280,7 +290,7 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
             return {};
         }
         m_gone = true;
-        return {SerialStatus::Gone, 0, "the device has gone"};
+        return gone();
     }
     return pfd.revents & POLLIN ? SerialResult{} : SerialResult{SerialStatus::NoData, 0, {}};
 }
@@ -293,6 +303,22 @@ SerialResult SerialPort::failure(int error) {
     return {SerialStatus::Failed, 0, std::strerror(error)};
 }
 
-SerialResult SerialPort::notOpen() const { return {SerialStatus::Failed, 0, "the port is not open"}; }
+SerialResult SerialPort::notOpen() const {
+    return {SerialStatus::Failed, 0, "the port is not open"};
+}
+
+SerialResult SerialPort::gone() const {
+    return {SerialStatus::Gone, 0, "the device has gone"};
+}
+
+std::optional<SerialResult> SerialPort::unusable() const {
+    if (m_fd < 0) {
+        return notOpen();
+    }
+    if (m_gone) {
+        return gone();
+    }
+    return std::nullopt;
+}
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -22,10 +23,10 @@ struct LineSettings {
 };
 
 enum class SerialStatus {
-    Ok,       // done; `bytes` says how many moved
-    NoData,   // a read found the queue empty, or a wait ran out
-    Gone,     // the device vanished (hang-up, EIO); latched until close()
-    Failed,   // any other failure, including "not open"
+    Ok,      // done; `bytes` says how many moved
+    NoData,  // a read found the queue empty, or a wait ran out
+    Gone,    // the device vanished (hang-up, EIO); latched until close()
+    Failed,  // any other failure, including "not open"
 };
 
 struct SerialResult {
@@ -86,6 +87,9 @@ public:
 private:
     SerialResult failure(int error);
     SerialResult notOpen() const;
+    SerialResult gone() const;
+    // Why no operation can run now (not open, or gone), if so.
+    std::optional<SerialResult> unusable() const;
 
     int m_fd = -1;
     bool m_gone = false;

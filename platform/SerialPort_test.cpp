@@ -112,6 +112,15 @@ TEST_F(SerialPortTest, SecondOpenIsRefusedUntilTheFirstCloses) {
     EXPECT_TRUE(second.open(pty.slavePath()).ok());
 }
 
+TEST_F(SerialPortTest, WriteThatCannotDrainFailsInsteadOfHanging) {
+    // Nobody reads the other end: the queues fill and stay full.
+    const std::vector<std::uint8_t> flood(1 << 20, 0x5A);
+    const SerialResult result = port.write(flood.data(), flood.size());
+    EXPECT_EQ(result.status, SerialStatus::Failed);
+    EXPECT_LT(result.bytes, flood.size());
+    EXPECT_FALSE(result.error.empty());
+}
+
 TEST_F(SerialPortTest, VanishedPeerIsReportedAndLatched) {
     pty.hangUp();
     std::uint8_t buffer[8];

@@ -8,8 +8,7 @@
 namespace platform::testing {
 
 TempConfigHome::TempConfigHome() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kelo-config-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelo-config-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
