@@ -1,0 +1,78 @@
+#include "CliArguments.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace kelofw {
+
+const char* const kCliUsage =
+    "usage: kelofw-cli FILE COMn [--yes]\n"
+    "\n"
+    "Uploads the Intel HEX firmware FILE into a Kelo board whose bootloader\n"
+    "answers on serial port COMn (COM3, or just 3; see ports.ini in the Kelo\n"
+    "configuration folder for the devices behind the numbers).\n"
+    "\n"
+    "It runs the same upload as the Kelo Firmware Uploader window: it identifies\n"
+    "the board, checks its signature, asks before it erases, then programs,\n"
+    "verifies and locks the flash. The steps and messages are shown as the window\n"
+    "shows them; on a terminal a progress bar gives the percent and elapsed time.\n"
+    "\n"
+    "  --yes, -y    answer Yes to \"OK to start?\" without asking\n"
+    "  --help, -h   show this text\n"
+    "\n"
+    "Exit status: 0 when the firmware was uploaded, 1 when the upload failed or\n"
+    "was declined, 2 for wrong arguments.\n";
+
+namespace {
+
+bool parsePort(std::string text, int& port) {
+    if (text.size() > 3 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
+        std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
+        std::toupper(static_cast<unsigned char>(text[2])) == 'M') {
+        text.erase(0, 3);
+    }
+    if (text.empty() || text[0] == '0') {
+        return false;
+    }
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), port);
+    return parsed.ec == std::errc{} && parsed.ptr == text.data() + text.size() && port >= 1 &&
+           port <= 255;
+}
+
+}  // namespace
+
+bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out,
+                       std::string& error) {
+    out = {};
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            out.help = true;
+            return true;
+        }
+        if (!optionsEnded && (arg == "--yes" || arg == "-y")) {
+            out.assumeYes = true;
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option: " + arg;
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        error = positional.size() < 2 ? "a firmware FILE and a port COMn are needed"
+                                      : "too many arguments: " + positional[2];
+        return false;
+    }
+    out.file = positional[0];
+    if (!parsePort(positional[1], out.port)) {
+        error = "not a port: " + positional[1] + " (expected COM1 to COM255, or 1 to 255)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kelofw

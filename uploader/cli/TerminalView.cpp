@@ -1,0 +1,167 @@
+#include "TerminalView.h"
+
+#include <cmath>
+
+namespace kelofw {
+
+namespace {
+
+constexpr int kBarWidth = 30;
+constexpr const char* kClearLine = "\r\x1b[K";
+
+}  // namespace
+
+std::string terminalText(const std::string& bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            text += '\n';
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            static const char* const digits = "0123456789ABCDEF";
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 0x0F];
+        } else if (c >= 0x80) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+std::string messageText(const std::string& text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;  // the line feed that follows breaks the line
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+std::string progressBar(double percent, std::chrono::steady_clock::duration elapsed) {
+    const int filled = static_cast<int>(std::floor(percent / 100 * kBarWidth));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    char figures[48];
+    std::snprintf(figures, sizeof figures, "] %3d%% %lld:%02lld", static_cast<int>(percent),
+                  static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + figures;
+}
+
+TerminalView::TerminalView(std::FILE* out, std::FILE* err, std::FILE* in, Options options)
+    : m_out(out), m_err(err), m_in(in), m_options(options) {}
+
+void TerminalView::setBusy(bool busy) {
+    if (busy && !m_start) {
+        m_start = now();
+    }
+}
+
+void TerminalView::print(const std::string& text) {
+    const std::string shown = terminalText(text);
+    std::fputs(shown.c_str(), m_out);
+    const auto lastBreak = shown.rfind('\n');
+    m_line = lastBreak == std::string::npos ? m_line + shown : shown.substr(lastBreak + 1);
+    std::fflush(m_out);
+}
+
+void TerminalView::redrawLine(const std::string& suffix) {
+    std::fputs(kClearLine, m_out);
+    std::fputs(m_line.c_str(), m_out);
+    std::fputs(suffix.c_str(), m_out);
+    std::fflush(m_out);
+}
+
+void TerminalView::endLine() {
+    if (m_barShown) {
+        redrawLine("");
+        m_barShown = false;
+    }
+    if (!m_line.empty()) {
+        std::fputs("\n", m_out);
+        m_line.clear();
+    }
+    std::fflush(m_out);
+}
+
+void TerminalView::replaceResponse(const std::string& text) {
+    endLine();
+    print(text);
+}
+
+void TerminalView::appendResponse(const std::string& text) {
+    if (m_barShown) {
+        redrawLine("");
+        m_barShown = false;
+    }
+    print(text);
+}
+
+void TerminalView::showProgress(double percent) {
+    if (!m_options.drawBar) {
+        return;
+    }
+    if (!m_start) {
+        m_start = now();
+    }
+    redrawLine((m_line.empty() ? "" : " ") + progressBar(percent, now() - *m_start));
+    m_barShown = true;
+}
+
+void TerminalView::clearProgress() {
+    if (m_barShown) {
+        redrawLine("");
+        m_barShown = false;
+    }
+}
+
+void TerminalView::message(std::FILE* stream, const std::string& text) {
+    endLine();
+    std::fputs((messageText(text) + "\n").c_str(), stream);
+    std::fflush(stream);
+}
+
+void TerminalView::showWarning(const std::string& message) {
+    this->message(m_err, message);
+}
+
+void TerminalView::showInformation(const std::string& message) {
+    this->message(m_out, message);
+}
+
+bool TerminalView::askYesNo(const std::string& question) {
+    endLine();
+    for (;;) {
+        std::fputs((messageText(question) + " [Y/n] ").c_str(), m_out);
+        if (m_options.assumeYes) {
+            std::fputs("y (--yes)\n", m_out);
+            std::fflush(m_out);
+            return true;
+        }
+        std::fflush(m_out);
+        char answer[64];
+        if (std::fgets(answer, sizeof answer, m_in) == nullptr) {
+            std::fputs("\n", m_out);
+            return false;  // no one to answer: the safe side
+        }
+        std::string word(answer);
+        while (!word.empty() &&
+               (word.back() == '\n' || word.back() == '\r' || word.back() == ' ')) {
+            word.pop_back();
+        }
+        if (word.empty() || word == "y" || word == "Y" || word == "yes" || word == "Yes") {
+            return true;
+        }
+        if (word == "n" || word == "N" || word == "no" || word == "No") {
+            return false;
+        }
+    }
+}
+
+}  // namespace kelofw

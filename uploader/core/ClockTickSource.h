@@ -1,0 +1,22 @@
+// Ticks from the steady clock for programs without a window: every 100 ms since
+// construction, sleeping in poll between them. Like a window timer it never
+// delivers a backlog: ticks missed while nobody waited count as one.
+#pragma once
+
+#include <chrono>
+
+#include "TickSource.h"
+
+namespace kelofw {
+
+class ClockTickSource : public TickSource {
+public:
+    ClockTickSource();
+    int waitForDataOrTick(int fd) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_nextTick;
+};
+
+}  // namespace kelofw

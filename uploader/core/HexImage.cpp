@@ -1,0 +1,174 @@
+#include "HexImage.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace kelofw {
+
+namespace {
+
+constexpr const char* kMsgChecksum = "Checksum error in intel hex file at line ";
+constexpr const char* kMsgBeyondImage = "Data beyond the flash memory in intel hex file at line ";
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// The two-character field at 1-based `position`: read as far as it is hexadecimal,
+// 0 when it lies beyond the line or begins with anything else.
+int field(const std::string& line, std::size_t position) {
+    int value = 0;
+    for (std::size_t i = position - 1; i < position + 1 && i < line.size(); ++i) {
+        const int digit = hexDigit(line[i]);
+        if (digit < 0) {
+            break;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads lines ending in CR LF, CR or LF; a last line without an end still counts.
+class LineReader {
+public:
+    explicit LineReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+
+    bool opened() const { return m_file != nullptr; }
+    bool failed() const { return m_file == nullptr || std::ferror(m_file.get()) != 0; }
+
+    bool next(std::string& line) {
+        line.clear();
+        int c = std::getc(m_file.get());
+        if (c == EOF) {
+            return false;
+        }
+        while (c != EOF && c != '\r' && c != '\n') {
+            line.push_back(static_cast<char>(c));
+            c = std::getc(m_file.get());
+        }
+        if (c == '\r') {
+            const int after = std::getc(m_file.get());
+            if (after != '\n' && after != EOF) {
+                std::ungetc(after, m_file.get());
+            }
+        }
+        return true;
+    }
+
+private:
+    File m_file;
+};
+
+}  // namespace
+
+bool FileExist(const std::string& fname) {
+    if (fname.empty()) {
+        return false;
+    }
+    struct stat info {};
+    if (::stat(fname.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const std::string name = std::filesystem::path(fname).filename().string();
+    return !name.empty() && name[0] != '.';
+}
+
+FirstLine firstLineTest(const std::string& fname) {
+    LineReader reader(fname);
+    if (!reader.opened()) {
+        return FirstLine::Unreadable;
+    }
+    std::string line;
+    const bool haveLine = reader.next(line);
+    if (reader.failed()) {
+        return FirstLine::Unreadable;
+    }
+    if (!haveLine || line.size() < 3 || line[0] != ':' || hexDigit(line[1]) < 0 ||
+        hexDigit(line[2]) < 0) {
+        return FirstLine::NotIntelHex;
+    }
+    return FirstLine::Pass;
+}
+
+void resetImage(FlashImage& image) {
+    std::fill(image.begin(), image.begin() + kResetSlots, std::uint8_t{0xFF});
+}
+
+HexLoad convertintelhex(const std::string& fname, FlashImage& image) {
+    LineReader reader(fname);
+    if (!reader.opened()) {
+        return {0, kMsgCannotOpen};
+    }
+    long long lineNumber = 0;
+    std::string line;
+    while (reader.next(line)) {
+        ++lineNumber;
+        if (field(line, 8) != 0) {
+            continue;  // only data records load
+        }
+        const int count = field(line, 2);
+        const int address = field(line, 4) * 256 + field(line, 6);
+        int sum = count + field(line, 4) + field(line, 6);
+        bool beyondImage = false;
+        for (int k = 0; k < count; ++k) {
+            const int value = field(line, 10 + 2 * static_cast<std::size_t>(k));
+            sum += value;
+            if (address + k < kImageSlots) {
+                image[static_cast<std::size_t>(address + k)] = static_cast<std::uint8_t>(value);
+            } else {
+                beyondImage = true;
+            }
+        }
+        sum += field(line, 10 + 2 * static_cast<std::size_t>(count));
+        if (sum % 256 != 0) {
+            return {0, kMsgChecksum + std::to_string(lineNumber)};
+        }
+        if (beyondImage) {
+            return {0, kMsgBeyondImage + std::to_string(lineNumber)};
+        }
+    }
+    if (reader.failed()) {
+        return {0, kMsgCannotOpen};
+    }
+    return {1, {}};
+}
+
+std::string converttointelhex(std::span<const std::uint8_t> values, int addr, int rectype) {
+    const auto valcount = static_cast<unsigned>(values.size());
+    const auto high = static_cast<unsigned>(addr / 256);
+    const auto low = static_cast<unsigned>(addr % 256);
+    unsigned sum = valcount + high + low + static_cast<unsigned>(rectype);
+    std::string a = ":" + bytetohex(valcount) + bytetohex(high) + bytetohex(low) +
+                    bytetohex(static_cast<unsigned>(rectype));
+    for (const std::uint8_t value : values) {
+        a += bytetohex(value);
+        sum += value;
+    }
+    a += bytetohex((256 - sum % 256) % 256);
+    return a;
+}
+
+std::string bytetohex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+}  // namespace kelofw

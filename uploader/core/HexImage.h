@@ -1,0 +1,53 @@
+// The firmware image and the Intel HEX file it is loaded from.
+//
+// `flashimage` holds one byte per flash address; 0xFF marks a byte the file did
+// not set. Only data records (type 00) are loaded, each at its own 16-bit address.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kelofw {
+
+inline constexpr int kImageSlots = 16385;  // addresses 0 to 16384
+inline constexpr int kResetSlots = 16384;  // the reset leaves slot 16384 alone
+
+using FlashImage = std::array<std::uint8_t, kImageSlots>;
+
+inline constexpr const char* kMsgCannotOpen = "The firmware file cannot be opened";
+inline constexpr const char* kMsgNotIntelHex = "The firmware file is not an Intel Hex file";
+
+// True when `fname` is not empty and names an existing ordinary file that is not
+// hidden (its name does not begin with a dot).
+bool FileExist(const std::string& fname);
+
+enum class FirstLine { Pass, NotIntelHex, Unreadable };
+
+// Reads the file's first line: it must begin with ":" and two hexadecimal digits.
+// An empty file fails; a file that cannot be read gives Unreadable.
+FirstLine firstLineTest(const std::string& fname);
+
+// Sets slots 0 to 16383 to 0xFF.
+void resetImage(FlashImage& image);
+
+struct HexLoad {
+    int status = 0;       // 1 when the file was read to its end
+    std::string message;  // why not, for the user
+};
+
+// Loads every data record of `fname` into `image`. Stops at the first record whose
+// checksum fails, or whose data lie beyond the image, naming the record's line;
+// a file that cannot be read gives kMsgCannotOpen. Slots no record names keep
+// their value: reset the image first.
+HexLoad convertintelhex(const std::string& fname, FlashImage& image);
+
+// One record as text, without a line end: ":" count address type data checksum.
+// At most 255 values; `addr` 0 to 65535.
+std::string converttointelhex(std::span<const std::uint8_t> values, int addr, int rectype);
+
+// Upper-case hexadecimal, at least two digits: 5 gives 05, 256 gives 100.
+std::string bytetohex(unsigned value);
+
+}  // namespace kelofw

@@ -1,0 +1,274 @@
+#include "UploadSequence.h"
+
+#include <algorithm>
+
+namespace kelofw {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+const Bytes kAck = "\r";
+
+struct Board {
+    const char* identifier;
+    const char* found;
+    const char* ready;
+};
+
+constexpr Board kBoards[] = {
+    {"KELOINT", "Kelo Interface Bootloader found",
+     "Ready to replace the firmware in the Kelo Interface board"},
+    {"KELOPWR", "Kelo Power Bootloader found",
+     "Ready to replace the firmware in the Kelo Power board"},
+};
+
+const Board* boardFor(const Bytes& reply) {
+    for (const Board& board : kBoards) {
+        if (reply == board.identifier) {
+            return &board;
+        }
+    }
+    return nullptr;
+}
+
+Bytes withByte(char command, std::uint8_t value) {
+    return Bytes{command, static_cast<char>(value)};
+}
+
+std::uint8_t byteAt(const Bytes& reply, std::size_t index) {
+    return static_cast<std::uint8_t>(reply[index]);
+}
+
+}  // namespace
+
+double pageProgress(int offset) {
+    return static_cast<double>(offset) / kApplicationSize * 100;
+}
+
+UploadSequence::UploadSequence(FlashImage& image, UploaderPort& port, ReplyWait& wait,
+                               UploadView& view)
+    : m_image(image), m_port(port), m_wait(wait), m_view(view) {}
+
+UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> portNumber) {
+    if (!FileExist(path)) {
+        m_view.showWarning(kMsgCannotOpen);
+        return UploadOutcome::NotStarted;
+    }
+    switch (firstLineTest(path)) {
+        case FirstLine::Pass:
+            break;
+        case FirstLine::NotIntelHex:
+            m_view.showWarning(kMsgNotIntelHex);
+            return UploadOutcome::NotStarted;
+        case FirstLine::Unreadable:
+            m_view.showWarning(kMsgCannotOpen);
+            return UploadOutcome::NotStarted;
+    }
+    m_view.clearProgress();
+    resetImage(m_image);
+    if (const HexLoad load = convertintelhex(path, m_image); load.status != 1) {
+        m_view.showWarning(load.message);
+        return UploadOutcome::NotStarted;
+    }
+    if (!portNumber) {
+        m_view.showWarning("Select a Comm port to be used");
+        return UploadOutcome::NotStarted;
+    }
+
+    m_wait.clearInterrupt();
+    m_port.portopen(*portNumber, kBootloaderBaud);
+    m_wait.setTicklimit(kReplyTicks);
+    m_view.setBusy(true);
+
+    if (!exchange("S", 7)) {
+        return interrupted();
+    }
+    const Bytes identifier = m_wait.rxbuffer();
+    m_view.replaceResponse("Device: " + identifier);
+    const Board* board = boardFor(identifier);
+    if (board == nullptr) {
+        return fail(std::string("Incorrect response from board") + kCrLf +
+                    "Ensure you have selected the right COM port and that board is in "
+                    "bootloader mode");
+    }
+
+    if (!exchange("s", 3)) {
+        return interrupted();
+    }
+    const Bytes& signature = m_wait.rxbuffer();
+    if (signature.size() < 3) {
+        return fail("Incorrect response to device signature request");
+    }
+    m_view.appendResponse(std::string(kCrLf) + "Sig: " + bytetohex(byteAt(signature, 0)) + ":" +
+                          bytetohex(byteAt(signature, 1)) + ":" + bytetohex(byteAt(signature, 2)));
+    if (byteAt(signature, 2) != 0x1E || byteAt(signature, 1) != 0x94 ||
+        byteAt(signature, 0) != 0x06) {
+        return fail("Incorrect device signature");
+    }
+
+    const bool yes = m_view.askYesNo(std::string(board->found) + kCrLf + board->ready + kCrLf +
+                                     "with this data:" + path + kCrLf + "OK to start?");
+    if (m_wait.interrupted()) {
+        return interrupted();
+    }
+    if (!yes) {
+        portclose();
+        return UploadOutcome::Declined;
+    }
+
+    if (!exchange("P", 1)) {
+        return interrupted();
+    }
+    if (!acknowledged()) {
+        return fail("Cannot start programming mode");
+    }
+    m_wait.setTicklimit(kEraseTicks);
+    m_view.replaceResponse("Erasing device...");
+    if (!exchange("e", 1)) {
+        return interrupted();
+    }
+    if (!acknowledged()) {
+        return fail("Cannot erase device");
+    }
+    m_view.appendResponse(std::string("OK") + kCrLf);
+    m_wait.setTicklimit(kReplyTicks);
+    m_view.appendResponse("Programming...");
+    if (const auto end = program()) {
+        return *end;
+    }
+
+    m_view.appendResponse(std::string("OK") + kCrLf);
+    if (!exchange("L", 1)) {
+        return interrupted();
+    }
+    if (!acknowledged()) {
+        return fail("Cannot end programming mode");
+    }
+    m_view.appendResponse("Verifying...");
+    m_view.clearProgress();
+    if (const auto end = compare()) {
+        return *end;
+    }
+
+    m_view.appendResponse(std::string("OK") + kCrLf);
+    m_view.appendResponse("Setting lock bits...");
+    if (!exchange(withByte('l', kLockByte), 1)) {
+        return interrupted();
+    }
+    if (!acknowledged()) {
+        return fail("Cannot set lock bits");
+    }
+    m_view.appendResponse(std::string("OK") + kCrLf);
+    portclose();
+    m_view.showInformation(std::string("Firmware has been successfully uploaded") + kCrLf +
+                           "Repower the board to run the new firmware");
+    return UploadOutcome::Uploaded;
+}
+
+std::optional<UploadOutcome> UploadSequence::program() {
+    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        const auto page = m_image.begin() + a;
+        const bool blank =
+            std::all_of(page, page + kPageSize, [](std::uint8_t b) { return b == 0xFF; });
+        if (!blank) {
+            if (!exchange(setAddress(a), 1)) {
+                return interrupted();
+            }
+            if (!acknowledged()) {
+                return fail("Error setting address at " + std::to_string(a));
+            }
+            for (int k = 0; k < kPageSize; k += 2) {
+                if (!exchange(withByte('c', m_image[static_cast<std::size_t>(a + k)]), 1)) {
+                    return interrupted();
+                }
+                if (!acknowledged()) {
+                    return fail("Error programming low data byte at " + std::to_string(a + k));
+                }
+                if (!exchange(withByte('C', m_image[static_cast<std::size_t>(a + k + 1)]), 1)) {
+                    return interrupted();
+                }
+                if (!acknowledged()) {
+                    return fail("Error programming high data byte at " + std::to_string(a + k + 1));
+                }
+            }
+            if (!exchange(setAddress(a), 1)) {
+                return interrupted();
+            }
+            if (!acknowledged()) {
+                return fail("Error setting address at " + std::to_string(a));
+            }
+            if (!exchange("m", 1)) {
+                return interrupted();
+            }
+            if (!acknowledged()) {
+                return fail("Error writing page at " + std::to_string(a));
+            }
+        }
+        m_view.showProgress(pageProgress(a));
+    }
+    return std::nullopt;
+}
+
+std::optional<UploadOutcome> UploadSequence::compare() {
+    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        if (!exchange(setAddress(a), 1)) {
+            return interrupted();
+        }
+        if (!acknowledged()) {
+            return fail("Error setting address at " + std::to_string(a));
+        }
+        for (int k = 0; k < kPageSize; k += 2) {
+            if (!exchange("R", 2)) {
+                return interrupted();
+            }
+            const Bytes& reply = m_wait.rxbuffer();
+            if (reply.size() < 2) {
+                return fail("Error reading memory at " + std::to_string(a + k));
+            }
+            const std::uint8_t low = m_image[static_cast<std::size_t>(a + k)];
+            const std::uint8_t high = m_image[static_cast<std::size_t>(a + k + 1)];
+            if (byteAt(reply, 0) != high || byteAt(reply, 1) != low) {
+                return fail("Verify fail at " + std::to_string(a + k) + kCrLf + "Found " +
+                            bytetohex(byteAt(reply, 0)) + bytetohex(byteAt(reply, 1)) + " expect " +
+                            bytetohex(low) + bytetohex(high));
+            }
+        }
+        m_view.showProgress(pageProgress(a));
+    }
+    return std::nullopt;
+}
+
+bool UploadSequence::exchange(const Bytes& command, int replyLength) {
+    if (m_wait.interrupted()) {
+        return false;
+    }
+    m_port.portwrite(command);
+    m_wait.RxWait(replyLength);
+    return !m_wait.interrupted();
+}
+
+bool UploadSequence::acknowledged() const {
+    return m_wait.rxbuffer() == kAck;
+}
+
+UploadOutcome UploadSequence::fail(const std::string& message) {
+    m_view.showWarning(message);
+    portclose();
+    return UploadOutcome::Failed;
+}
+
+UploadOutcome UploadSequence::interrupted() {
+    portclose();
+    return UploadOutcome::Interrupted;
+}
+
+void UploadSequence::portclose() {
+    m_view.setBusy(false);
+    m_port.portclosehandle();
+}
+
+Bytes UploadSequence::setAddress(int offset) {
+    return Bytes{'A', static_cast<char>(offset / 256), static_cast<char>(offset % 256)};
+}
+
+}  // namespace kelofw

@@ -1,0 +1,314 @@
+#include "UploadSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "BootSimulator.h"
+#include "testing/TempConfigHome.h"
+#include "testing/UploadTestSupport.h"
+
+namespace kelofw {
+namespace {
+
+using bootsim::BootSimOptions;
+using bootsim::CommandFault;
+using testing::QuietLineTicks;
+using testing::RecordingView;
+
+constexpr int kBoardCom = 4;
+const std::string kNoBoard =
+    "Incorrect response from board\r\n"
+    "Ensure you have selected the right COM port and that board is in "
+    "bootloader mode";
+const std::string kSuccess =
+    "Firmware has been successfully uploaded\r\nRepower the board to run the new firmware";
+
+class Upload : public ::testing::Test {
+protected:
+    void startBoard(BootSimOptions options = {}) {
+        options.com = kBoardCom;
+        board = std::make_unique<bootsim::BootSimulator>(options);
+        ASSERT_TRUE(board->start()) << board->error();
+    }
+
+    std::string firmwareFile(const FlashImage& firmware, const std::string& name = "fw.hex") {
+        const std::string path = home.root() + "/" + name;
+        testing::writeHexFile(path, firmware);
+        return path;
+    }
+
+    UploadOutcome upload(const std::string& path, std::optional<int> com = kBoardCom) {
+        return sequence.run(path, com);
+    }
+
+    // The board's log from its first command to its last.
+    std::string commands() const { return board ? board->commandLog() : std::string(); }
+
+    platform::testing::TempConfigHome home;
+    std::unique_ptr<bootsim::BootSimulator> board;
+    platform::PortRegistry registry;
+    UploaderPort port{registry};
+    QuietLineTicks ticks{[this] { return !board || board->silenced() || board->hungUp(); }};
+    ReplyWait wait{port, ticks};
+    FlashImage image{};
+    RecordingView view;
+    UploadSequence sequence{image, port, wait, view};
+    const FlashImage firmware = testing::sampleFirmware();
+};
+
+std::vector<int> pagesWithData(const FlashImage& firmware) {
+    std::vector<int> pages;
+    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        if (std::any_of(firmware.begin() + a, firmware.begin() + a + kPageSize,
+                        [](std::uint8_t b) { return b != 0xFF; })) {
+            pages.push_back(a);
+        }
+    }
+    return pages;
+}
+
+TEST_F(Upload, FullUploadLeavesTheImageInFlashAndLocksIt) {
+    startBoard();
+    const std::string path = firmwareFile(firmware);
+    ASSERT_EQ(upload(path), UploadOutcome::Uploaded) << ::testing::PrintToString(view.messages);
+
+    const auto flash = board->flash();
+    EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
+    EXPECT_EQ(board->programmedPages(), pagesWithData(firmware));
+    EXPECT_EQ(board->programmedPages().size(), 109u);  // three blank pages skipped
+    EXPECT_EQ(board->lockByte(), 0xCC);
+    EXPECT_EQ(board->count('R'), 112 * 64);
+
+    EXPECT_EQ(view.response,
+              "Erasing device...OK\r\nProgramming...OK\r\nVerifying...OK\r\n"
+              "Setting lock bits...OK\r\n");
+    EXPECT_EQ(view.messages, std::vector<std::string>{kSuccess});
+    const std::vector<std::string> expectedStart = {
+        "clear",
+        "busy",
+        "replace:Device: KELOINT",
+        "append:\r\nSig: 06:94:1E",
+        "question:Kelo Interface Bootloader found\r\n"
+        "Ready to replace the firmware in the Kelo Interface board\r\n"
+        "with this data:" +
+            path + "\r\nOK to start?",
+        "replace:Erasing device...",
+    };
+    ASSERT_GE(view.events.size(), expectedStart.size());
+    EXPECT_EQ(std::vector<std::string>(view.events.begin(), view.events.begin() + 6),
+              expectedStart);
+    // The port is closed before the success box.
+    EXPECT_EQ(view.events[view.events.size() - 2], "idle");
+    EXPECT_FALSE(port.isOpen());
+
+    // Progress once per page in each pass, 50 % after the page at 7168, never 100 %.
+    ASSERT_EQ(view.progress.size(), 224u);
+    EXPECT_EQ(view.progress[56], 50.0);
+    EXPECT_EQ(view.progress[111], 14208.0 / 14336 * 100);
+    EXPECT_EQ(*std::max_element(view.progress.begin(), view.progress.end()), 14208.0 / 14336 * 100);
+}
+
+TEST_F(Upload, PowerBoardAskedAndDeclined) {
+    BootSimOptions options;
+    options.board = "KELOPWR";
+    startBoard(options);
+    view.answerYes = false;
+    const std::string path = firmwareFile(firmware);
+    EXPECT_EQ(upload(path), UploadOutcome::Declined);
+    EXPECT_EQ(view.events.back(), "idle");
+    EXPECT_EQ(view.events[view.events.size() - 2],
+              "question:Kelo Power Bootloader found\r\n"
+              "Ready to replace the firmware in the Kelo Power board\r\n"
+              "with this data:" +
+                  path + "\r\nOK to start?");
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.response, "Device: KELOPWR\r\nSig: 06:94:1E");
+    EXPECT_EQ(commands(), "Ss");
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(Upload, BlankImageProgramsNothingButStillVerifiesAndLocks) {
+    startBoard();
+    FlashImage blank{};
+    resetImage(blank);
+    blank[14336] = 0x12;  // beyond the application area: ignored by both passes
+    const std::string path = home.root() + "/blank.hex";
+    testing::writeHexFile(path, blank, kImageSlots - 1);
+    ASSERT_EQ(upload(path), UploadOutcome::Uploaded);
+    const std::string log = commands();
+    EXPECT_EQ(log.substr(0, 5), "SsPeL");
+    EXPECT_EQ(log.find_first_of("cCm"), std::string::npos);
+    EXPECT_EQ(board->count('A'), 112);
+    EXPECT_EQ(log.back(), 'l');
+}
+
+TEST_F(Upload, OddRepliesThatStillPass) {
+    // A fourth signature byte and a third read-back byte are ignored.
+    BootSimOptions options;
+    options.faults.commands = {{CommandFault::Kind::StrayByte, 's', 1, 0x0D},
+                               {CommandFault::Kind::StrayByte, 'R', 1, 0x0D}};
+    startBoard(options);
+    ASSERT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Uploaded);
+    EXPECT_EQ(view.events[3], "append:\r\nSig: 06:94:1E");
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(BootSimOptions&, const FlashImage&)> fault;
+    std::function<std::string(const FlashImage&)> message;
+    const char* lastCommand;  // nothing is sent after it
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+CommandFault on(CommandFault::Kind kind, char command, int occurrence, std::uint8_t byte = '?') {
+    return {kind, command, occurrence, byte};
+}
+
+std::function<void(BootSimOptions&, const FlashImage&)> commandFault(CommandFault fault) {
+    return [fault](BootSimOptions& options, const FlashImage&) {
+        options.faults.commands.push_back(fault);
+    };
+}
+
+std::function<std::string(const FlashImage&)> text(std::string message) {
+    return [message](const FlashImage&) { return message; };
+}
+
+using K = CommandFault::Kind;
+
+const FailureCase kFailures[] = {
+    {"IdentifierMissing", commandFault(on(K::NoReply, 'S', 1)), text(kNoBoard), "S"},
+    {"IdentifierWrong", commandFault(on(K::WrongByte, 'S', 1)), text(kNoBoard), "S"},
+    {"IdentifierWithStrayByte", commandFault(on(K::StrayByte, 'S', 1, 0x0D)), text(kNoBoard), "S"},
+    {"SignatureMissing", commandFault(on(K::NoReply, 's', 1)),
+     text("Incorrect response to device signature request"), "s"},
+    {"SignatureWrong",
+     [](BootSimOptions& o, const FlashImage&) {
+         o.faults.signature = {0x06, 0x94, 0x0B};
+     },
+     text("Incorrect device signature"), "s"},
+    {"ProgrammingModeRefused", commandFault(on(K::WrongByte, 'P', 1)),
+     text("Cannot start programming mode"), "P"},
+    {"ProgrammingModeDoubleAck", commandFault(on(K::StrayByte, 'P', 1, 0x0D)),
+     text("Cannot start programming mode"), "P"},
+    {"EraseUnanswered", commandFault(on(K::NoReply, 'e', 1)), text("Cannot erase device"), "e"},
+    {"FirstAddressRefused", commandFault(on(K::WrongByte, 'A', 1)),
+     text("Error setting address at 0"), "A"},
+    {"SecondAddressUnanswered", commandFault(on(K::NoReply, 'A', 4)),
+     text("Error setting address at 256"), "A"},
+    {"LowByteRefused", commandFault(on(K::WrongByte, 'c', 3)),
+     text("Error programming low data byte at 4"), "c"},
+    {"HighByteUnanswered", commandFault(on(K::NoReply, 'C', 66)),
+     text("Error programming high data byte at 259"), "C"},
+    {"PageWriteRefused", commandFault(on(K::WrongByte, 'm', 2)), text("Error writing page at 256"),
+     "m"},
+    {"LeaveProgrammingUnanswered", commandFault(on(K::NoReply, 'L', 1)),
+     text("Cannot end programming mode"), "L"},
+    {"CompareAddressRefused",
+     [](BootSimOptions& o, const FlashImage& fw) {
+         const int programmingAddresses = 2 * static_cast<int>(pagesWithData(fw).size());
+         o.faults.commands.push_back(on(K::WrongByte, 'A', programmingAddresses + 3));
+     },
+     text("Error setting address at 256"), "A"},
+    {"ReadBackShort", commandFault(on(K::NoReply, 'R', 70)), text("Error reading memory at 138"),
+     "R"},
+    {"ReadBackDiffers", [](BootSimOptions& o, const FlashImage&) { o.faults.badFlashOffset = 301; },
+     [](const FlashImage& fw) {
+         // Offset 301 is the high byte of the word at 300; it reads back with bit 0 flipped.
+         return "Verify fail at 300\r\nFound " + bytetohex(fw[301] ^ 0x01u) + bytetohex(fw[300]) +
+                " expect " + bytetohex(fw[300]) + bytetohex(fw[301]);
+     },
+     "R"},
+    {"LockBitsRefused", commandFault(on(K::WrongByte, 'l', 1)), text("Cannot set lock bits"), "l"},
+    {"LineHangsUpMidPage", [](BootSimOptions& o, const FlashImage&) { o.faults.hangUpAfter = 5; },
+     text("Error programming low data byte at 0"), "A"},
+};
+
+class UploadFailure : public Upload, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
+    const FailureCase& failure = GetParam();
+    BootSimOptions options;
+    failure.fault(options, firmware);
+    startBoard(options);
+    EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], failure.message(firmware));
+    // The box comes first, then the port is closed and the window given back.
+    ASSERT_GE(view.events.size(), 2u);
+    EXPECT_EQ(view.events.back(), "idle");
+    EXPECT_EQ(view.events[view.events.size() - 2], "warning:" + view.messages[0]);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(view.busy);
+    EXPECT_EQ(commands().back(), failure.lastCommand[0]) << "sent after the failed reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, UploadFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Upload, VerifyMessageShowsReplyHighFirstAndImageLowFirst) {
+    FlashImage fw = firmware;
+    fw[0] = 0x0C;
+    fw[1] = 0x94;
+    BootSimOptions options;
+    options.faults.badFlashOffset = 1;  // reads back 0x95
+    startBoard(options);
+    EXPECT_EQ(upload(firmwareFile(fw)), UploadOutcome::Failed);
+    EXPECT_EQ(view.messages,
+              std::vector<std::string>{"Verify fail at 0\r\nFound 950C expect 0C94"});
+}
+
+TEST_F(Upload, NoBoardAnswersEndsByItsTickLimit) {
+    const int unassigned = 9;
+    EXPECT_EQ(upload(firmwareFile(firmware), unassigned), UploadOutcome::Failed);
+    EXPECT_EQ(view.response, "Device: ");
+    EXPECT_EQ(view.messages, std::vector<std::string>{kNoBoard});
+    EXPECT_EQ(ticks.quietTicks, 20);
+    EXPECT_EQ(view.events.back(), "idle");
+}
+
+TEST_F(Upload, ChecksOfFileAndPortComeBeforeThePortOpens) {
+    startBoard();
+    const std::string good = firmwareFile(firmware);
+    const std::string notHex = home.root() + "/notes.hex";
+    testing::writeTextFile(notHex, " :00000001FF\r\n");
+    const std::string badSum = home.root() + "/bad.hex";
+    testing::writeTextFile(badSum, ":0100000011EE\r\n:0100010022DD\r\n");
+
+    struct Case {
+        std::string path;
+        std::optional<int> com;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", kBoardCom, "The firmware file cannot be opened"},
+        {home.root() + "/missing.hex", kBoardCom, "The firmware file cannot be opened"},
+        {notHex, kBoardCom, "The firmware file is not an Intel Hex file"},
+        {badSum, std::nullopt, "Checksum error in intel hex file at line 2"},
+        {good, std::nullopt, "Select a Comm port to be used"},
+    };
+    for (const Case& c : cases) {
+        view = RecordingView{};
+        EXPECT_EQ(upload(c.path, c.com), UploadOutcome::NotStarted) << c.message;
+        EXPECT_EQ(view.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "busy"), 0);
+    }
+    EXPECT_EQ(commands(), "");
+}
+
+TEST_F(Upload, InterruptedUploadSendsNothingMore) {
+    startBoard();
+    view.onQuestion = [this] { wait.interrupt(); };
+    EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Interrupted);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(commands(), "Ss");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(view.events.back(), "idle");
+}
+
+}  // namespace
+}  // namespace kelofw

@@ -1,0 +1,397 @@
+// The uploader's window, clicked as a person would, against the simulated board.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "BootSimulator.h"
+#include "Form1.h"
+#include "ProgressBox.h"
+#include "Prompts.h"
+#include "testing/PtyPair.h"
+#include "testing/TempConfigHome.h"
+#include "testing/UploadTestSupport.h"
+
+namespace kelofw {
+namespace {
+
+// Answers the boxes and the dialog a test expects, in order; anything else is
+// recorded as unexpected and fails the test.
+class ScriptedPrompts : public Prompts {
+public:
+    enum class Kind { Warning, Information, Question, OpenFile };
+    struct Expected {
+        Kind kind;
+        QString text;  // the box's text; for the dialog, the path to return
+        bool yes = true;
+        std::function<void()> whileOpen;
+    };
+
+    void expect(Kind kind, const QString& text, bool yes = true,
+                std::function<void()> whileOpen = {}) {
+        m_expected.push_back({kind, text, yes, std::move(whileOpen)});
+    }
+
+    void warning(QWidget*, const QString& text) override { take(Kind::Warning, text); }
+    void information(QWidget*, const QString& text) override { take(Kind::Information, text); }
+    bool question(QWidget*, const QString& text) override { return take(Kind::Question, text).yes; }
+    QString openFile(QWidget*, const QString& filter, const QString& title,
+                     const QString& folder) override {
+        dialogs.append(filter + "|" + title + "|" + folder);
+        return take(Kind::OpenFile, {}).text;
+    }
+
+    QStringList unexpected;
+    QStringList dialogs;
+    bool allAnswered() const { return m_expected.empty(); }
+
+private:
+    Expected take(Kind kind, const QString& text) {
+        if (m_expected.empty() || m_expected.front().kind != kind ||
+            (kind != Kind::OpenFile && m_expected.front().text != text)) {
+            unexpected.append(QStringLiteral("box %1: %2").arg(static_cast<int>(kind)).arg(text));
+            return {kind, {}, false, {}};
+        }
+        Expected next = m_expected.front();
+        m_expected.pop_front();
+        if (next.whileOpen) {
+            next.whileOpen();
+        }
+        return next;
+    }
+
+    std::deque<Expected> m_expected;
+};
+
+using Kind = ScriptedPrompts::Kind;
+
+const QString kNoBoard = QStringLiteral(
+    "Incorrect response from board\nEnsure you have selected the right COM port and that board "
+    "is in bootloader mode");
+const QString kSuccess = QStringLiteral(
+    "Firmware has been successfully uploaded\nRepower the board to run the new firmware");
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<platform::testing::TempConfigHome> m_home;
+    std::unique_ptr<bootsim::BootSimulator> m_board;
+    std::unique_ptr<platform::PortRegistry> m_registry;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<Form1> m_form;
+    FlashImage m_firmware = testing::sampleFirmware();
+
+    void startBoard(bootsim::BootSimOptions options = {}) {
+        options.com = 4;
+        m_board = std::make_unique<bootsim::BootSimulator>(options);
+        QVERIFY2(m_board->start(), m_board->error().c_str());
+    }
+
+    void openWindow() {
+        // A made-up machine: only the ports the test registers exist.
+        m_registry =
+            std::make_unique<platform::PortRegistry>(std::string(), m_home->root() + "/machine");
+        m_form = std::make_unique<Form1>(*m_prompts, *m_registry);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+    template <typename T>
+    T* control(const char* name) {
+        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return widget;
+    }
+
+    QString firmwareFile() {
+        const std::string path = m_home->root() + "/fw.hex";
+        testing::writeHexFile(path, m_firmware);
+        return QString::fromStdString(path);
+    }
+
+    void typeFileName(const QString& path) {
+        auto* text1 = control<QLineEdit>("Text1");
+        text1->setFocus();
+        QTest::keyClicks(text1, path);
+    }
+
+    void pickPort(const QString& name) {
+        auto* combo = control<QComboBox>("Combo1");
+        const int index = combo->findText(name);
+        QVERIFY(index >= 0);
+        combo->setFocus();
+        for (int i = combo->currentIndex(); i < index; ++i) {
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+        QCOMPARE(combo->currentIndex(), index);
+    }
+
+    void clickUpload() { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
+
+    QString response() { return control<QPlainTextEdit>("Text3")->toPlainText(); }
+
+    QString question(const QString& path, const char* board = "Interface") {
+        return QStringLiteral(
+                   "Kelo %1 Bootloader found\nReady to replace the firmware in the Kelo "
+                   "%1 board\nwith this data:%2\nOK to start?")
+            .arg(QLatin1String(board), path);
+    }
+
+    // The state the Upload button, the pointer and the inputs show during an upload.
+    void expectBusy() {
+        QVERIFY(!control<QPushButton>("Command1")->isEnabled());
+        QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
+        QVERIFY(!control<QPushButton>("Command2")->isEnabled());
+        QVERIFY(!control<QComboBox>("Combo1")->isEnabled());
+        QVERIFY(control<QLineEdit>("Text1")->isReadOnly());
+        QVERIFY(m_form->portInUse());
+    }
+
+    void expectIdle() {
+        QVERIFY(control<QPushButton>("Command1")->isEnabled());
+        QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(control<QPushButton>("Command2")->isEnabled());
+        QVERIFY(control<QComboBox>("Combo1")->isEnabled());
+        QVERIFY(!control<QLineEdit>("Text1")->isReadOnly());
+        QVERIFY(!m_form->portInUse());
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        m_home = std::make_unique<platform::testing::TempConfigHome>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+    }
+
+    void cleanup() {
+        m_form.reset();
+        m_registry.reset();
+        m_board.reset();
+        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join("; ")));
+        QVERIFY2(m_prompts->allAnswered(), "a box the test expected did not come");
+        m_home.reset();
+    }
+
+    void startsWithTheDesignedWindow() {
+        openWindow();
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Kelo Firmware Uploader"));
+        QVERIFY(!m_form->windowIcon().isNull());
+        QCOMPARE(m_form->size(), QSize(312, 290));
+        // Control, twips (left, top, width, height) at 15 twips a pixel.
+        const struct {
+            const char* name;
+            int left, top, width, height;
+        } layout[] = {
+            {"Label2", 120, 120, 1875, 255},     {"Text1", 120, 360, 3555, 315},
+            {"Command2", 3720, 360, 855, 375},   {"Label1", 120, 900, 2535, 255},
+            {"Combo1", 120, 1140, 2175, 315},    {"Picture1", 120, 1740, 4455, 315},
+            {"Text3", 120, 2400, 4455, 1035},    {"Text2", 3660, 3540, 555, 315},
+            {"Command1", 1440, 3720, 1755, 435}, {"Command3", 3660, 3960, 615, 315},
+            {"Label3", 120, 4020, 1155, 255},
+        };
+        for (const auto& c : layout) {
+            QCOMPARE(control<QWidget>(c.name)->geometry(),
+                     QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
+        }
+        QCOMPARE(control<QLabel>("Label2")->text(), QStringLiteral("Firmware file name"));
+        QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Available Comm ports"));
+        QCOMPARE(control<QLabel>("Label2")->buddy(), control<QWidget>("Text1"));
+        QCOMPARE(control<QLabel>("Label1")->buddy(), control<QWidget>("Combo1"));
+        QCOMPARE(control<QPushButton>("Command2")->text(), QStringLiteral("Browse..."));
+        QCOMPARE(control<QPushButton>("Command1")->text(), QStringLiteral("Upload"));
+        QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("v1.1.0"));
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QString());
+        QCOMPARE(response(), QStringLiteral("Response...\n"));
+        QVERIFY(control<QWidget>("Text2")->isHidden());
+        QVERIFY(control<QWidget>("Command3")->isHidden());
+        QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("a"));
+        QCOMPARE(control<QComboBox>("Combo1")->currentIndex(), -1);
+        QCOMPARE(control<ProgressBox>("Picture1")->percent(), 0.0);
+        QVERIFY(m_form->timer1().isActive());
+        QCOMPARE(m_form->timer1().interval(), 100);
+
+        // The tab order among the controls that take focus.
+        const char* order[] = {"Text1", "Command1", "Text3", "Command2", "Combo1"};
+        QWidget* widget = control<QWidget>("Text1");
+        for (const char* name : order) {
+            QCOMPARE(widget->objectName(), QString::fromLatin1(name));
+            widget = widget->nextInFocusChain();
+            while (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus ||
+                   widget->objectName().isEmpty()) {
+                widget = widget->nextInFocusChain();
+            }
+        }
+    }
+
+    void listsOpenablePortsUpToCom16() {
+        platform::testing::PtyPair com3;
+        platform::testing::PtyPair com17;
+        platform::PortRegistry setup;
+        setup.assign(3, com3.slavePath());
+        setup.assign(17, com17.slavePath());
+        setup.assign(5, m_home->root() + "/unplugged");
+        openWindow();
+        auto* combo = control<QComboBox>("Combo1");
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->itemText(0), QStringLiteral("COM3"));
+        QCOMPARE(combo->itemData(0).toInt(), 3);
+        QVERIFY(combo->itemData(0, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromStdString(com3.slavePath())));
+        QCOMPARE(combo->currentIndex(), -1);
+    }
+
+    void uploadsByClickingWithYes() {
+        startBoard();
+        openWindow();
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path), true, [this] {
+            expectBusy();
+            QCOMPARE(response(), QStringLiteral("Device: KELOINT\nSig: 06:94:1E"));
+        });
+        m_prompts->expect(Kind::Information, kSuccess, true, [this] {
+            // The port is closed before the success box: Upload is back, the pointer too.
+            QVERIFY(control<QPushButton>("Command1")->isEnabled());
+            QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
+        });
+        clickUpload();
+
+        QCOMPARE(response(), QStringLiteral("Erasing device...OK\nProgramming...OK\nVerifying..."
+                                            "OK\nSetting lock bits...OK\n"));
+        const auto flash = m_board->flash();
+        QVERIFY(std::equal(m_firmware.begin(), m_firmware.begin() + 14336, flash.begin()));
+        QCOMPARE(m_board->lockByte(), std::uint8_t{0xCC});
+        expectIdle();
+
+        // The bar: blue from the left over 99.1 % of the box after the last page.
+        auto* bar = control<ProgressBox>("Picture1");
+        QCOMPARE(bar->percent(), 14208.0 / 14336 * 100);
+        const QImage picture = bar->grab().toImage();
+        QCOMPARE(picture.pixelColor(bar->contentsRect().left() + 2, picture.height() / 2),
+                 QColor(0, 0, 255));
+        QVERIFY(picture.pixelColor(bar->contentsRect().right(), picture.height() / 2) !=
+                QColor(0, 0, 255));
+    }
+
+    void answeringNoEndsQuietly() {
+        bootsim::BootSimOptions options;
+        options.board = "KELOPWR";
+        startBoard(options);
+        openWindow();
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path, "Power"), false);
+        clickUpload();
+        QCOMPARE(response(), QStringLiteral("Device: KELOPWR\nSig: 06:94:1E"));
+        QCOMPARE(m_board->commandLog(), std::string("Ss"));
+        expectIdle();
+    }
+
+    void noBoardAnswersOnThePort() {
+        platform::testing::PtyPair silent;  // a line with nobody at the other end
+        platform::PortRegistry(std::string()).assign(6, silent.slavePath());
+        openWindow();
+        typeFileName(firmwareFile());
+        pickPort(QStringLiteral("COM6"));
+        m_prompts->expect(Kind::Warning, kNoBoard, true, [this] {
+            QCOMPARE(response(), QStringLiteral("Device: "));
+            expectBusy();  // the port closes once the box is dismissed
+        });
+        clickUpload();  // ends by Timer1's 20 ticks
+        expectIdle();
+        QCOMPARE(silent.receive(1, 1000), std::vector<std::uint8_t>{'S'});
+    }
+
+    void verifyFailureIsShown() {
+        bootsim::BootSimOptions options;
+        options.faults.badFlashOffset = 2;
+        startBoard(options);
+        openWindow();
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path));
+        // Offset 2 is the low byte of the word at 2; it reads back with bit 0 flipped.
+        const auto hex = [](unsigned value) { return QString::fromStdString(bytetohex(value)); };
+        const QString expected = QStringLiteral("Verify fail at 2\nFound ") + hex(m_firmware[3]) +
+                                 hex(m_firmware[2] ^ 0x01u) + QStringLiteral(" expect ") +
+                                 hex(m_firmware[2]) + hex(m_firmware[3]);
+        m_prompts->expect(Kind::Warning, expected);
+        clickUpload();
+        QCOMPARE(response(), QStringLiteral("Erasing device...OK\nProgramming...OK\nVerifying..."));
+        expectIdle();
+    }
+
+    void closingDuringAnUploadEndsItFirst() {
+        startBoard();
+        openWindow();
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path), true, [this] {
+            // The user closes the window while the board is being talked to.
+            QTimer::singleShot(0, m_form.get(), &QWidget::close);
+        });
+        clickUpload();
+        QVERIFY(!m_form->isVisible());
+        QVERIFY(!m_form->portInUse());
+        // The close came during the wait for "P"; nothing was sent after it.
+        QCOMPARE(m_board->commandLog(), std::string("SsP"));
+    }
+
+    void browseFillsTheFileNameOrKeepsIt() {
+        openWindow();
+        typeFileName(QStringLiteral("typed.hex"));
+        m_prompts->expect(Kind::OpenFile, QString());  // cancelled
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("typed.hex"));
+        QCOMPARE(m_prompts->dialogs, QStringList{QStringLiteral("*.hex|Select firmware file|") +
+                                                 QCoreApplication::applicationDirPath()});
+
+        m_prompts->expect(Kind::OpenFile, QStringLiteral("/firmware/new.hex"));
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("/firmware/new.hex"));
+    }
+
+    void sendWaitsOutsideAnUploadOnly() {
+        startBoard();
+        openWindow();
+        auto* send = control<QPushButton>("Command3");
+        m_prompts->expect(Kind::Warning, QStringLiteral("Select a Comm port to be used"));
+        send->click();
+        pickPort(QStringLiteral("COM4"));
+        control<QLineEdit>("Text2")->setText(QStringLiteral("S"));
+        send->click();
+        QCOMPARE(response(), QStringLiteral("KELOINT"));
+
+        // While an upload holds the port, Send does nothing.
+        typeFileName(firmwareFile());
+        m_prompts->expect(Kind::Question, question(firmwareFile()), false,
+                          [send] { send->click(); });
+        clickUpload();
+        QCOMPARE(m_board->commandLog(), std::string("SSs"));
+    }
+};
+
+}  // namespace kelofw
+
+QTEST_MAIN(kelofw::Form1Test)
+#include "Form1_test.moc"

@@ -1,0 +1,25 @@
+// The reply wait inside a window: sleeps in the event loop until the port has
+// bytes or any event comes (Timer1's tick, painting, a click), and handles what
+// came. Ticks reach the wait through Timer1, so this source counts none itself.
+#pragma once
+
+#include <memory>
+
+#include "TickSource.h"
+
+class QSocketNotifier;
+
+namespace kelofw {
+
+class QtTickSource : public TickSource {
+public:
+    QtTickSource();
+    ~QtTickSource() override;
+    int waitForDataOrTick(int fd) override;
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_fd = -1;
+};
+
+}  // namespace kelofw
