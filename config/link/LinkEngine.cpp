@@ -92,6 +92,9 @@ void LinkEngine::OnConnectTick() {
 void LinkEngine::StartConnection(bool fluidCal) {
     m_connecting = true;
     m_commands.Clear();
+    // A reply still awaited belongs to the port closed before; reading it later
+    // would fail on the closed port and throw away the requests queued here.
+    m_replyWait = 0;
     ResetMonitor();
     m_downloadAddress = 0;
     // Pushed in reverse: they run as status, fluid calibration starts, service

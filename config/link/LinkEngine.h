@@ -50,14 +50,16 @@ public:
     // portOpen() -> ClosePort() after the user confirms; connecting() ->
     // StopConnecting(); otherwise StartConnection().
     //
-    // Empties the queue, resets the event monitor, queues the connection's
+    // Empties the queue, forgets a reply still awaited from a port closed
+    // before, resets the event monitor, queues the connection's
     // requests (with five StartFluidCal when `fluidCal`), sets the fluid
     // calibration bar to 0 and allows 18 seconds of opening attempts.
     void StartConnection(bool fluidCal);
     // Stops the attempts: "STATUS: Link is stopped".
     void StopConnecting();
     // Closes the open port: "STATUS: Link is stopped", button "Connect", fluid
-    // calibration bar 0. A reply still awaited then fails on the next ticks.
+    // calibration bar 0. A reply still awaited then fails on the next ticks
+    // ("STATUS: Not connected") unless a new connection has started by then.
     void ClosePort();
     // The window is going away: stops attempts and releases the port.
     void Shutdown();

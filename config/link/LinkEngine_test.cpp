@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -83,6 +84,10 @@ protected:
     static DeviceSimulator::Options emptyDevice() {
         DeviceSimulator::Options options;
         options.seedLog = false;
+        // The engine never sends a fragment, so a long gap costs nothing here; it
+        // keeps a test run on a busy machine from splitting a request whose
+        // writer was descheduled halfway.
+        options.gapMilliseconds = 250;
         return options;
     }
 
@@ -297,6 +302,16 @@ TEST_F(LinkEngineTest, PollCyclesShowNewEventsStatusAndTheClock) {
     EXPECT_EQ(window.text(ControlId::ClockText), "Time:" + utcText(clockRead));
 }
 
+TEST_F(LinkEngineTest, AnErasedServiceDateHasNoDueDate) {
+    // Erased memory reads as all bits set, before 1970 as a signed count; a due
+    // date worked out from it would fall in 1970.
+    sim.withDevice([](DeviceModel& device) { device.serviceDate = 0xFFFFFFFF; });
+    connect();
+    runUntilIdle();
+    EXPECT_EQ(engine.serviceDate(), -1);
+    EXPECT_EQ(window.text(ControlId::ServiceText), "Next due --/--/--");
+}
+
 TEST_F(LinkEngineTest, APointerThatDropsRestartsTheMonitorFromZero) {
     seedEvents(200);
     connect();
@@ -462,6 +477,47 @@ TEST_F(LinkEngineTest, ClosingWhileAReplyIsAwaitedEndsInNotConnected) {
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusNotConnected);
     EXPECT_FALSE(engine.portOpen());
     EXPECT_EQ(engine.commands().Count(), 0);
+}
+
+TEST_F(LinkEngineTest, ConnectingAgainRightAfterCloseKeepsTheNewConnectionsRequests) {
+    seedEvents(3);
+    connect();
+    tick();
+    ASSERT_EQ(engine.replyWait(), 2);
+    engine.ClosePort();
+    engine.StartConnection(false);  // Connect clicked before the old reply was due
+    engine.OnLinkTick();
+    engine.OnLinkTick();
+    EXPECT_EQ(engine.commands().Count(), 62);
+    EXPECT_NE(window.text(ControlId::StatusLine), kStatusNotConnected);
+
+    engine.OnConnectTick();
+    ASSERT_TRUE(engine.portOpen());
+    runUntilIdle();
+    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
+    EXPECT_EQ(window.lines(ControlId::EventList).size(), 3u);
+}
+
+TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
+    const std::string notALine = home.root() + "/not-a-serial-line";
+    std::ofstream(notALine) << "x";
+    ASSERT_TRUE(platform::PortRegistry().assign(kCom, notALine));
+    engine.StartConnection(false);
+    engine.OnConnectTick();
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusConfigFailed);
+    EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
+    EXPECT_FALSE(engine.portOpen());
+    EXPECT_TRUE(engine.connecting());
+    EXPECT_EQ(engine.port().handle(), LinkPort::Handle::None);
+    tick();  // nothing is sent on a line that is not configured
+    EXPECT_EQ(engine.replyWait(), 0);
+
+    ASSERT_TRUE(sim.registerAs(kCom));
+    engine.OnConnectTick();
+    EXPECT_TRUE(engine.portOpen());
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusPortOpen);
+    EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
+    EXPECT_EQ(engine.attemptSeconds(), 16);
 }
 
 TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
