@@ -86,6 +86,10 @@ std::string comName(int number) {
     return "COM" + std::to_string(number);
 }
 
+bool isPseudoTerminal(const std::string& path) {
+    return canonical(path).rfind("/dev/pts/", 0) == 0;
+}
+
 PortRegistry::PortRegistry(std::string iniPath, std::string deviceRoot)
     : m_iniPath(iniPath.empty() ? configDirectory() + "/ports.ini" : std::move(iniPath)),
       m_root(std::move(deviceRoot)) {}
@@ -245,7 +249,7 @@ bool PortRegistry::devicePresent(const std::string& path) const {
 std::string PortRegistry::describe(const std::string& path) const {
     const std::string device = canonical(path);
     const std::string name = fs::path(device).filename().string();
-    if (device.find("/dev/pts/") != std::string::npos) {
+    if (isPseudoTerminal(device)) {
         return "pseudo-terminal (" + path + ")";
     }
     if (name.rfind("ttyS", 0) == 0) {

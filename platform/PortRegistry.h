@@ -75,4 +75,7 @@ private:
 // "COM" followed by the number, as the programs show a port.
 std::string comName(int number);
 
+// True for the line of a pseudo-terminal (/dev/pts/N), which simulators use.
+bool isPseudoTerminal(const std::string& path);
+
 }  // namespace platform

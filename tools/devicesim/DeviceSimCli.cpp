@@ -170,8 +170,8 @@ int runDeviceSimulator(int argc, char** argv) {
         device.setFault(settings.fault);
     });
     if (!simulator.registerAs(settings.com)) {
-        std::fprintf(stderr, "kelo-sim device: could not register COM%d for %s\n", settings.com,
-                     simulator.slavePath().c_str());
+        std::fprintf(stderr, "kelo-sim device: could not register COM%d for %s: %s\n", settings.com,
+                     simulator.slavePath().c_str(), simulator.registrationError().c_str());
         return 1;
     }
     std::printf("COM%d %s\n", settings.com, simulator.slavePath().c_str());

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "MonotonicClock.h"
-#include "PortRegistry.h"
+#include "PortLease.h"
 
 namespace devicesim {
 
@@ -74,25 +74,14 @@ DeviceSimulator::~DeviceSimulator() {
     closeFd(m_slave);
     closeFd(m_wakePipe[0]);
     closeFd(m_wakePipe[1]);
-    if (m_registeredNumber) {
-        platform::PortRegistry(m_registryPath).release(*m_registeredNumber);
-    }
+    m_lease.giveBack();
 }
 
 bool DeviceSimulator::registerAs(int number, const std::string& iniPath) {
     if (!ok()) {
         return false;
     }
-    if (m_registeredNumber && *m_registeredNumber != number) {
-        platform::PortRegistry(m_registryPath).release(*m_registeredNumber);
-        m_registeredNumber.reset();
-    }
-    m_registryPath = iniPath;
-    if (!platform::PortRegistry(iniPath).assign(number, m_slavePath)) {
-        return false;
-    }
-    m_registeredNumber = number;
-    return true;
+    return m_lease.take(number, m_slavePath, iniPath);
 }
 
 std::vector<Request> DeviceSimulator::receivedRequests() const {

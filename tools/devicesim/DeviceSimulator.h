@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DeviceModel.h"
+#include "PortLease.h"
 
 namespace devicesim {
 
@@ -44,10 +45,12 @@ public:
     const std::string& slavePath() const { return m_slavePath; }
 
     // Makes COM`number` name this line in the port registry at `iniPath` (the
-    // registry's default file when empty); the number is released again when
-    // the simulator ends.
+    // registry's default file when empty); the number is given back as it was
+    // when the simulator ends. Refused for a number a real device present now
+    // holds; registrationError() then says why.
     bool registerAs(int number, const std::string& iniPath = {});
-    std::optional<int> registeredNumber() const { return m_registeredNumber; }
+    std::optional<int> registeredNumber() const { return m_lease.number(); }
+    const std::string& registrationError() const { return m_lease.error(); }
 
     // Runs `change` on the device while the simulator's thread waits: add
     // events, change the status, set a fault, read what was written.
@@ -87,8 +90,7 @@ private:
     int m_wakePipe[2] = {-1, -1};
     std::string m_slavePath;
     std::string m_error;
-    std::optional<int> m_registeredNumber;
-    std::string m_registryPath;
+    platform::PortLease m_lease;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
