@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "AppIcon.h"
 #include "ConfigProfile.h"
 #include "HelpFiles.h"
@@ -57,6 +59,12 @@ CConfigDlg::CConfigDlg(UserDialogs* dialogs, QWidget* parent)
 }
 
 CConfigDlg::~CConfigDlg() {
+    // QWidget deletes the controls after this class's members are gone, and a
+    // control may still signal on its way out (a combo's edit losing the focus
+    // reports its editing finished): cut them off from the handlers first.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
     m_handlers.OnDestroy();
     m_linkTimer.stop();
     m_connectTimer.stop();
@@ -244,7 +252,10 @@ int CConfigDlg::progress(ControlId id) const {
 
 void CConfigDlg::setProgress(ControlId id, int position) {
     if (auto* bar = controlAs<QProgressBar>(id)) {
-        bar->setValue(position);
+        // A QProgressBar ignores a value outside its range where the link
+        // expects the bar to stop at its end; the engine reads the position
+        // back to know when a transfer is done.
+        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
     }
 }
 

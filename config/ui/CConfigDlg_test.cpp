@@ -89,7 +89,11 @@ private:
 
     void startDevice() {
         devicesim::DeviceSimulator::Options options;
-        options.gapMilliseconds = 5;
+        // The window writes a frame byte by byte; on a busy machine the test
+        // thread may stall a few milliseconds between two bytes, which a short
+        // gap would take for the end of a fragment. Frames are answered at
+        // once whatever the gap, so a generous one costs nothing.
+        options.gapMilliseconds = 50;
         m_device = std::make_unique<devicesim::DeviceSimulator>(options);
         QVERIFY2(m_device->ok(), m_device->error().c_str());
         QVERIFY(m_device->registerAs(kDeviceCom));
@@ -295,7 +299,7 @@ private slots:
         openWindow();
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->control(ControlId::Exit)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), m_window->control(ControlId::Exit));
         const ControlId order[] = {ControlId::Exit, ControlId::Address, ControlId::Retrig,
                                    ControlId::BackStop, ControlId::Run};
         QWidget* widget = m_window->control(ControlId::Exit);
@@ -491,6 +495,28 @@ private slots:
                  (std::array<std::uint8_t, 4>{2, 0, 15, 10}));
     }
 
+    // Write and Read hold each other off until the transfer bar has run full:
+    // twenty steps of 5, then the flag clears and the bar empties.
+    void transferBarRunsFullThenFreesTheOtherButton() {
+        openWindow();
+        devicelink::LinkEngine& engine = m_window->engine();
+        auto* bar = control<QProgressBar>(ControlId::TransferProgress);
+        QCOMPARE(bar->value(), 0);
+        for (const bool write : {true, false}) {
+            write ? engine.setTxBusy(true) : engine.setRxBusy(true);
+            for (int step = 1; step <= 20; ++step) {
+                engine.OnLinkTick();
+            }
+            QCOMPARE(bar->value(), 100);
+            QVERIFY(write ? engine.txBusy() : engine.rxBusy());
+            engine.OnLinkTick();
+            QVERIFY(!engine.txBusy() && !engine.rxBusy());
+            QCOMPARE(bar->value(), 0);
+        }
+        m_window->setProgress(ControlId::TransferProgress, 105);
+        QCOMPARE(bar->value(), 100);
+    }
+
     void saveAllRightAfterStartUpGivesTheDefaultReport() {
         openWindow();
         const fs::path file = fs::path(m_home->root()) / "settings.txt";
@@ -666,6 +692,20 @@ private slots:
         typeAndLeave("Remote");  // names no item: back to the chosen one
         QCOMPARE(auxIn->currentText(), QString("Panic"));
         QCOMPARE(m_window->selection(ControlId::AuxInMode), 0);
+    }
+
+    // The window destroyed while a combo's edit holds the focus: the edit
+    // reports its editing finished on the way out, after the window's own
+    // members are gone. The sanitizer build fails here if a handler still runs.
+    void destroyingTheWindowWithTheFocusInAComboBoxIsSafe() {
+        openWindow();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* fan = control<QComboBox>(ControlId::FanMode);
+        fan->setFocus();
+        QTest::keyClicks(fan->lineEdit(), "x");
+        QVERIFY(fan->lineEdit()->hasFocus());
+        closeWindow();
     }
 
     void comPortTooltipListsThePortsPresentNow() {

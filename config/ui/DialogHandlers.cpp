@@ -208,13 +208,18 @@ void DialogHandlers::OnSaveAll() {
 
 void DialogHandlers::OnHelp() {
     const std::string folder = CurrentDirectory();
-    const std::string manual = ManualPath(folder);
-    // A desktop opener starts even for a missing file, so look first.
-    if (isRegularFile(manual) && m_dialogs.openWithDesktop(manual)) {
-        return;
+    // A desktop opener starts even for a missing file, so look first. A working
+    // folder that was deleted meanwhile has no path, and no manual in it.
+    if (!folder.empty()) {
+        const std::string manual = ManualPath(folder);
+        if (isRegularFile(manual) && m_dialogs.openWithDesktop(manual)) {
+            return;
+        }
     }
     m_dialogs.showMessage(kHelpNotFoundMessage);
-    m_dialogs.openWithDesktop(folder);
+    if (!folder.empty()) {
+        m_dialogs.openWithDesktop(folder);
+    }
 }
 
 }  // namespace configui

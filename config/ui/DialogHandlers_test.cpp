@@ -361,6 +361,15 @@ TEST_F(FilesTest, HelpWithoutTheManualShowsTheFolder) {
     handlers.OnHelp();
 }
 
+TEST_F(FilesTest, HelpInAWorkingFolderThatWasDeletedShowsOnlyTheMessage) {
+    const fs::path gone = folder / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    dialogs.expectMessage("Help files not found !\n Navigate to find");
+    handlers.OnHelp();
+}
+
 TEST_F(FilesTest, HelpBuildsTheWholePathInADeepFolder) {
     fs::path deep = folder;
     for (int i = 0; i < 12; ++i) {

@@ -51,6 +51,26 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Empties the file and writes it as it stands, for what cannot be replaced by
+// a renamed copy: a pipe or a device, or a file in a folder that takes no new
+// files. Opened without waiting, so a pipe nobody reads fails at once instead
+// of hanging the window.
+FileWriteResult writeInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return failure(errno);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool written =
+        flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && writeAll(fd, bytes);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        return failure(!written ? writeError : errno);
+    }
+    return FileWriteResult{true, {}};
+}
+
 }  // namespace
 
 std::string WithCrLf(const std::string& text) {
@@ -73,12 +93,16 @@ FileWriteResult WriteTextFile(const std::string& path, const std::string& text) 
     std::string target = path;
     mode_t mode = newFileMode();
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
+    const bool existingFile = ::stat(path.c_str(), &existing) == 0;
+    if (existingFile) {
         if (S_ISDIR(existing.st_mode)) {
             return failure(EISDIR);
         }
         if (::access(path.c_str(), W_OK) != 0) {
             return failure(errno);
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            return writeInPlace(path, WithCrLf(text));
         }
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             target = resolved;
@@ -90,6 +114,11 @@ FileWriteResult WriteTextFile(const std::string& path, const std::string& text) 
     std::string temporary = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
+        // A folder that takes no new files may still hold a file the user may
+        // write: empty it and write it as it stands, as a plain save would.
+        if ((errno == EACCES || errno == EPERM) && existingFile) {
+            return writeInPlace(target, WithCrLf(text));
+        }
         return failure(errno);
     }
     const bool written = writeAll(fd, WithCrLf(text)) && ::fchmod(fd, mode) == 0;

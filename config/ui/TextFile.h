@@ -18,7 +18,8 @@ std::string WithCrLf(const std::string& text);
 // The new content goes to a temporary file beside it first and then takes the
 // old file's place, so a failure (no permission, full disk) leaves any old file
 // whole and no half-written one behind. A file the user may not write is not
-// replaced.
+// replaced. A pipe or a device is written into, and so is an existing file in
+// a folder where no temporary file can be made.
 FileWriteResult WriteTextFile(const std::string& path, const std::string& text);
 
 // The message that tells the user a file could not be saved.

@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,18 @@ TEST_F(TextFileTest, KeepsAReadOnlyFileAsItWas) {
     EXPECT_EQ(fileCount(), 1u);
 }
 
+TEST_F(TextFileTest, WritesAWritableFileInAFolderThatTakesNoNewFiles) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root creates files in any folder";
+    }
+    const fs::path file = folder / "report.txt";
+    std::ofstream(file) << "old content, longer than the new";
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const FileWriteResult result = WriteTextFile(file.string(), "new\n");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(readBytes(file), "new\r\n");
+}
+
 TEST_F(TextFileTest, FailsForAFolderOrAMissingFolder) {
     EXPECT_FALSE(WriteTextFile(folder.string(), "x\n").ok);
     EXPECT_FALSE(WriteTextFile((folder / "no such folder" / "r.txt").string(), "x\n").ok);
@@ -111,6 +124,24 @@ TEST_F(TextFileTest, WritesThroughALinkIntoTheFileItNames) {
     ASSERT_TRUE(WriteTextFile((folder / "link.txt").string(), "new\n").ok);
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
     EXPECT_EQ(readBytes(real), "new\r\n");
+}
+
+// A pipe is written into, not replaced by a file; one that nobody reads fails
+// at once instead of hanging.
+TEST_F(TextFileTest, WritesIntoAPipeAndFailsForOneNobodyReads) {
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(WriteTextFile(pipe.string(), "x\n").ok);
+
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(WriteTextFile(pipe.string(), "a\nb\n").ok);
+    char buffer[16] = {};
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "a\r\nb\r\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(fileCount(), 1u);
 }
 
 }  // namespace
