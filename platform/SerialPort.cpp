@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,15 +85,11 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
 }
 
 bool SerialPort::probe(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    // Opening a terminal raises DTR, which resets boards wired for it: look, do
+    // not touch.
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+           ::access(path.c_str(), R_OK | W_OK) == 0;
 }
 
 SerialResult SerialPort::open(const std::string& path) {

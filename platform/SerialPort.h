@@ -46,9 +46,9 @@ public:
     SerialPort(SerialPort&& other) noexcept;
     SerialPort& operator=(SerialPort&& other) noexcept;
 
-    // True when `path` names a device that can be opened right now. Holds nothing
-    // open afterwards and does not lock, so it works while another program holds it
-    // only where the device allows a second open.
+    // True when `path` names a character device this user may open for reading
+    // and writing. Does not open it: an open raises DTR, which resets some boards.
+    // A port that another program holds still counts.
     static bool probe(const std::string& path);
 
     // Opens `path` for exclusive use: TIOCEXCL and flock(LOCK_EX|LOCK_NB), so that a

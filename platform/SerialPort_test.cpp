@@ -141,6 +141,11 @@ TEST(SerialPort, ProbeAndOpenOfMissingDevices) {
     EXPECT_TRUE(SerialPort::probe(pty.slavePath()));
     EXPECT_FALSE(SerialPort::probe("/dev/no-such-serial-port"));
     EXPECT_FALSE(SerialPort::probe(""));
+    EXPECT_FALSE(SerialPort::probe("/etc/passwd"));  // a file, not a device
+
+    SerialPort holder;  // a port in use by another program still exists
+    ASSERT_TRUE(holder.open(pty.slavePath()).ok());
+    EXPECT_TRUE(SerialPort::probe(pty.slavePath()));
 
     SerialPort port;
     const SerialResult result = port.open("/dev/no-such-serial-port");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -512,6 +513,8 @@ TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
     tick();  // nothing is sent on a line that is not configured
     EXPECT_EQ(engine.replyWait(), 0);
 
+    // The unusable device goes away and the simulated line takes its number.
+    std::filesystem::remove(notALine);
     ASSERT_TRUE(sim.registerAs(kCom));
     engine.OnConnectTick();
     EXPECT_TRUE(engine.portOpen());

@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "PortRegistry.h"
-
 namespace bootsim {
 
 namespace {
@@ -67,14 +65,10 @@ bool BootSimulator::start() {
         stop();
         return false;
     }
-    if (m_options.com > 0) {
-        platform::PortRegistry registry(m_options.registryIni);
-        if (!registry.assign(m_options.com, m_slavePath)) {
-            m_error = "cannot write the port registry " + registry.iniPath();
-            stop();
-            return false;
-        }
-        m_registered = true;
+    if (m_options.com > 0 && !m_lease.take(m_options.com, m_slavePath, m_options.registryIni)) {
+        m_error = m_lease.error();
+        stop();
+        return false;
     }
     m_thread = std::thread([this] { run(); });
     return true;
@@ -86,10 +80,7 @@ void BootSimulator::stop() {
         (void)!::write(m_wakePipe[1], &wake, 1);
         m_thread.join();
     }
-    if (m_registered) {
-        platform::PortRegistry(m_options.registryIni).release(m_options.com);
-        m_registered = false;
-    }
+    m_lease.giveBack();
     hangUp();
     for (int& fd : m_wakePipe) {
         if (fd >= 0) {

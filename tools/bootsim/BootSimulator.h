@@ -17,6 +17,7 @@
 
 #include "BootFaults.h"
 #include "BootProtocol.h"
+#include "PortLease.h"
 
 namespace bootsim {
 
@@ -32,12 +33,13 @@ struct BootSimOptions {
 class BootSimulator {
 public:
     explicit BootSimulator(BootSimOptions options);
-    ~BootSimulator();  // stops, releases the number, closes the line
+    ~BootSimulator();  // stops, gives the number back as it was, closes the line
     BootSimulator(const BootSimulator&) = delete;
     BootSimulator& operator=(const BootSimulator&) = delete;
 
     // Opens the pseudo-terminal, registers the number and starts answering.
-    // Returns false and sets error() when it cannot.
+    // Returns false and sets error() when it cannot, or when the number belongs
+    // to a real device that is present now.
     bool start();
     void stop();
 
@@ -80,7 +82,7 @@ private:
     int m_wakePipe[2] = {-1, -1};
     std::string m_slavePath;
     std::string m_error;
-    bool m_registered = false;
+    platform::PortLease m_lease;
     std::thread m_thread;
     std::condition_variable m_finishedChanged;
     bool m_finished = false;

@@ -45,7 +45,12 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// A record's fields end by position 521 (count FF); later characters are ignored.
+constexpr std::size_t kLongestUsefulLine = 1024;
+
 // Reads lines ending in CR LF, CR or LF; a last line without an end still counts.
+// Keeps only the part of a line that a record can use, so that a large file
+// without line ends (a wrong file picked) cannot take all memory.
 class LineReader {
 public:
     explicit LineReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
@@ -60,7 +65,9 @@ public:
             return false;
         }
         while (c != EOF && c != '\r' && c != '\n') {
-            line.push_back(static_cast<char>(c));
+            if (line.size() < kLongestUsefulLine) {
+                line.push_back(static_cast<char>(c));
+            }
             c = std::getc(m_file.get());
         }
         if (c == '\r') {

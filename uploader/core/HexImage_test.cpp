@@ -122,12 +122,32 @@ TEST_F(HexFile, ShortRecordReadsMissingFieldsAsZero) {
     EXPECT_EQ(load(":0100000011EE\n:00").status, 1);
 }
 
+TEST_F(HexFile, LineNumbersGoBeyondSixteenBits) {
+    std::string text;
+    for (int line = 0; line < 40000; ++line) {
+        text += ":00000001FF\n";
+    }
+    EXPECT_EQ(load(text + ":0100000011EF\n").message,
+              "Checksum error in intel hex file at line 40001");
+}
+
 TEST_F(HexFile, WideSumsAndLongRecords) {
     // 200 bytes of 0xFF sum far beyond a 16-bit count.
     const std::vector<std::uint8_t> values(200, 0xFF);
     const HexLoad result = load(converttointelhex(values, 0x1000, 0) + "\n");
     ASSERT_EQ(result.status, 1) << result.message;
     EXPECT_EQ(image[0x1000 + 199], 0xFF);
+
+    // The longest record, followed by a long tail of characters that are ignored.
+    std::vector<std::uint8_t> longest(255);
+    for (std::size_t i = 0; i < longest.size(); ++i) {
+        longest[i] = static_cast<std::uint8_t>(i);
+    }
+    const HexLoad tail =
+        load(converttointelhex(longest, 0x2000, 0) + std::string(5000, 'Z') + "\n:0100000011EE\n");
+    ASSERT_EQ(tail.status, 1) << tail.message;
+    EXPECT_EQ(image[0x2000 + 254], 254);
+    EXPECT_EQ(image[0], 0x11);
 }
 
 TEST_F(HexFile, DataBeyondTheImageIsRejectedWithItsLine) {

@@ -113,6 +113,17 @@ TEST_F(SerialLayer, EveryByteValueTravelsUnchangedBothWays) {
     EXPECT_EQ(wait.rxbuffer(), all);
 }
 
+TEST_F(SerialLayer, OpenStartsWithNothingReceived) {
+    pty.send(bytesOf("\rKELOINT"));  // came while no one had the port open
+    port.portopen(3, 19200);
+    wait.setTicklimit(20);
+    wait.RxWait(1);
+    EXPECT_TRUE(wait.rxbuffer().empty());
+    pty.send(bytesOf("\r"));
+    wait.RxWait(1);
+    EXPECT_EQ(wait.rxbuffer(), "\r");
+}
+
 TEST_F(SerialLayer, SecondOpenClosesTheFirstHandle) {
     port.portopen(3, 19200);
     port.portopen(3, 19200);  // would fail on the lock if the first were still held

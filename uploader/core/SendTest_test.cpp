@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "ClockTickSource.h"
 #include "PortList.h"
 #include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
@@ -49,11 +52,18 @@ TEST_F(PortsAndSend, PortListHoldsOpenablePortsUpToCom16) {
 TEST_F(PortsAndSend, SendShowsTheFirstPieceOfTheReply) {
     registry.assign(3, com3.slavePath());
     const std::string reply(40, 'r');
-    com3.send({reply.begin(), reply.end()});  // the board answers at once
-    runSendTest(port, wait, view, 3, "a");
-    EXPECT_EQ(com3.receive(1, 5000), std::vector<std::uint8_t>{'a'});
+    std::vector<std::uint8_t> received;
+    std::thread board([&] {
+        received = com3.receive(1, 5000);
+        com3.send({reply.begin(), reply.end()});  // answers at once, in one piece
+    });
+    ClockTickSource clock;
+    ReplyWait realWait(port, clock);
+    runSendTest(port, realWait, view, 3, "a");
+    board.join();
+    EXPECT_EQ(received, std::vector<std::uint8_t>{'a'});
     EXPECT_EQ(view.response, reply.substr(0, 32));
-    EXPECT_EQ(wait.ticklimit(), 100);
+    EXPECT_EQ(realWait.ticklimit(), 100);
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.messages.empty());
 }

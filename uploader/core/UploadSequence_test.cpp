@@ -1,6 +1,7 @@
 #include "UploadSequence.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <memory>
 
@@ -77,6 +78,21 @@ TEST_F(Upload, FullUploadLeavesTheImageInFlashAndLocksIt) {
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
     EXPECT_EQ(board->programmedPages(), pagesWithData(firmware));
     EXPECT_EQ(board->programmedPages().size(), 109u);  // three blank pages skipped
+    // Every programmed page is sent whole, even the one with a single byte set.
+    std::string expectedLog = "SsPe";
+    for (std::size_t page = 0; page < pagesWithData(firmware).size(); ++page) {
+        expectedLog += "A";
+        for (int k = 0; k < kPageSize; k += 2) {
+            expectedLog += "cC";
+        }
+        expectedLog += "Am";
+    }
+    expectedLog += "L";
+    for (int page = 0; page < kApplicationSize / kPageSize; ++page) {
+        expectedLog += "A" + std::string(kPageSize / 2, 'R');
+    }
+    expectedLog += "l";
+    EXPECT_EQ(commands(), expectedLog);
     EXPECT_EQ(board->lockByte(), 0xCC);
     EXPECT_EQ(board->count('R'), 112 * 64);
 
@@ -158,6 +174,7 @@ struct FailureCase {
     std::function<void(BootSimOptions&, const FlashImage&)> fault;
     std::function<std::string(const FlashImage&)> message;
     const char* lastCommand;  // nothing is sent after it
+    int ticksWaited = 0;      // a withheld reply is waited for this many ticks
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
@@ -181,11 +198,11 @@ std::function<std::string(const FlashImage&)> text(std::string message) {
 using K = CommandFault::Kind;
 
 const FailureCase kFailures[] = {
-    {"IdentifierMissing", commandFault(on(K::NoReply, 'S', 1)), text(kNoBoard), "S"},
+    {"IdentifierMissing", commandFault(on(K::NoReply, 'S', 1)), text(kNoBoard), "S", 20},
     {"IdentifierWrong", commandFault(on(K::WrongByte, 'S', 1)), text(kNoBoard), "S"},
     {"IdentifierWithStrayByte", commandFault(on(K::StrayByte, 'S', 1, 0x0D)), text(kNoBoard), "S"},
     {"SignatureMissing", commandFault(on(K::NoReply, 's', 1)),
-     text("Incorrect response to device signature request"), "s"},
+     text("Incorrect response to device signature request"), "s", 20},
     {"SignatureWrong",
      [](BootSimOptions& o, const FlashImage&) {
          o.faults.signature = {0x06, 0x94, 0x0B};
@@ -195,19 +212,20 @@ const FailureCase kFailures[] = {
      text("Cannot start programming mode"), "P"},
     {"ProgrammingModeDoubleAck", commandFault(on(K::StrayByte, 'P', 1, 0x0D)),
      text("Cannot start programming mode"), "P"},
-    {"EraseUnanswered", commandFault(on(K::NoReply, 'e', 1)), text("Cannot erase device"), "e"},
+    {"EraseUnanswered", commandFault(on(K::NoReply, 'e', 1)), text("Cannot erase device"), "e",
+     100},
     {"FirstAddressRefused", commandFault(on(K::WrongByte, 'A', 1)),
      text("Error setting address at 0"), "A"},
     {"SecondAddressUnanswered", commandFault(on(K::NoReply, 'A', 4)),
-     text("Error setting address at 256"), "A"},
+     text("Error setting address at 256"), "A", 20},
     {"LowByteRefused", commandFault(on(K::WrongByte, 'c', 3)),
      text("Error programming low data byte at 4"), "c"},
     {"HighByteUnanswered", commandFault(on(K::NoReply, 'C', 66)),
-     text("Error programming high data byte at 259"), "C"},
+     text("Error programming high data byte at 259"), "C", 20},
     {"PageWriteRefused", commandFault(on(K::WrongByte, 'm', 2)), text("Error writing page at 256"),
      "m"},
     {"LeaveProgrammingUnanswered", commandFault(on(K::NoReply, 'L', 1)),
-     text("Cannot end programming mode"), "L"},
+     text("Cannot end programming mode"), "L", 20},
     {"CompareAddressRefused",
      [](BootSimOptions& o, const FlashImage& fw) {
          const int programmingAddresses = 2 * static_cast<int>(pagesWithData(fw).size());
@@ -215,7 +233,7 @@ const FailureCase kFailures[] = {
      },
      text("Error setting address at 256"), "A"},
     {"ReadBackShort", commandFault(on(K::NoReply, 'R', 70)), text("Error reading memory at 138"),
-     "R"},
+     "R", 20},
     {"ReadBackDiffers", [](BootSimOptions& o, const FlashImage&) { o.faults.badFlashOffset = 301; },
      [](const FlashImage& fw) {
          // Offset 301 is the high byte of the word at 300; it reads back with bit 0 flipped.
@@ -245,6 +263,11 @@ TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(view.busy);
     EXPECT_EQ(commands().back(), failure.lastCommand[0]) << "sent after the failed reply";
+    if (failure.ticksWaited > 0) {
+        EXPECT_EQ(wait.tickcount(), failure.ticksWaited);
+    } else {
+        EXPECT_LT(wait.tickcount(), wait.ticklimit()) << "the reply came, the wait ended early";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, UploadFailure, ::testing::ValuesIn(kFailures),
@@ -298,6 +321,21 @@ TEST_F(Upload, ChecksOfFileAndPortComeBeforeThePortOpens) {
         EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "busy"), 0);
     }
     EXPECT_EQ(commands(), "");
+}
+
+TEST_F(Upload, ReplyLeftOnTheLineByAnEarlierUseIsNotTakenForTheNext) {
+    startBoard();
+    // An earlier use of the port ended (the window closed, kelofw-cli was stopped)
+    // after the board's answer had come but before it was read.
+    port.portopen(kBoardCom, kBootloaderBaud);
+    port.portwrite("S");
+    pollfd pfd{port.waitDescriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
+    port.portclosehandle();
+
+    ASSERT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Uploaded)
+        << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(view.events[2], "replace:Device: KELOINT");
 }
 
 TEST_F(Upload, InterruptedUploadSendsNothingMore) {

@@ -27,7 +27,12 @@ void UploaderPort::portopen(int n, unsigned baud) {
     }
     if (!m_port.configure({baud, 8, platform::Parity::None, 1}).ok()) {
         m_port.close();  // a line at the wrong settings would only bring garbage
+        return;
     }
+    // A freshly opened port holds no old bytes. Where the line stayed open
+    // elsewhere (a simulator, a second program), an answer that came after an
+    // earlier use had ended still waits in it and would be read as the first reply.
+    (void)m_port.purgeInput();
 }
 
 void UploaderPort::portwrite(const Bytes& s) {

@@ -32,7 +32,8 @@ public:
     std::optional<std::string> describe(int n);
 
     // Opens COM port n at `baud`, 8 data bits, no parity, 1 stop bit, no flow
-    // control, closing a port held before. Failure leaves the handle closed.
+    // control, closing a port held before, and starts with nothing received.
+    // Failure leaves the handle closed.
     void portopen(int n, unsigned baud);
 
     // Sends all bytes of `s`; nothing happens when no port is open.

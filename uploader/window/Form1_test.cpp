@@ -353,8 +353,9 @@ private slots:
         clickUpload();
         QVERIFY(!m_form->isVisible());
         QVERIFY(!m_form->portInUse());
-        // The close came during the wait for "P"; nothing was sent after it.
-        QCOMPARE(m_board->commandLog(), std::string("SsP"));
+        // The close came during the wait for "P"; nothing was sent after it. The
+        // board's thread may still be taking the "P" off the line.
+        QTRY_COMPARE(m_board->commandLog(), std::string("SsP"));
     }
 
     void browseFillsTheFileNameOrKeepsIt() {
