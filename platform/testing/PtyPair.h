@@ -1,9 +1,5 @@
-// Test helper: a pseudo-terminal pair standing in for a serial cable.
-//
-// The test (or a simulator) keeps the master side; the code under test opens
-// `slavePath()` like any serial device. The pair keeps a slave descriptor of its
-// own so that the line survives the code under test closing and reopening it, and
-// puts the line into raw mode at once so that nothing is echoed.
+// Test helper: a pseudo-terminal standing in for a serial cable, with the test
+// playing the device on the master side (see PseudoTerminal).
 #pragma once
 
 #include <cstddef>
@@ -11,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "PseudoTerminal.h"
+
 namespace platform::testing {
 
 class PtyPair {
 public:
     PtyPair();  // aborts the test run if no pseudo-terminal can be had
-    ~PtyPair();
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
 
-    const std::string& slavePath() const { return m_slavePath; }
-    int masterFd() const { return m_master; }
+    const std::string& slavePath() const { return m_line.linePath(); }
+    int masterFd() const { return m_line.master(); }
 
     // Writes all bytes to the master side.
     void send(const std::vector<std::uint8_t>& bytes);
@@ -36,9 +33,7 @@ public:
     void releaseSlave();
 
 private:
-    int m_master = -1;
-    int m_slave = -1;
-    std::string m_slavePath;
+    PseudoTerminal m_line;
 };
 
 }  // namespace platform::testing

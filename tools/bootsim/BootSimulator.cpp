@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/prctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,17 +47,13 @@ BootSimulator::~BootSimulator() {
 }
 
 bool BootSimulator::start() {
-    char name[128] = {};
-    termios raw{};
-    ::cfmakeraw(&raw);
-    if (::openpty(&m_master, &m_heldSlave, name, &raw, nullptr) != 0) {
-        m_error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    m_line.emplace();
+    if (!m_line->ok()) {
+        m_error = "cannot create a pseudo-terminal: " + m_line->error();
+        m_line.reset();
         return false;
     }
-    m_slavePath = name;
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_heldSlave, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_slavePath = m_line->linePath();
     if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_error = std::string("cannot create a pipe: ") + std::strerror(errno);
         stop();
@@ -92,13 +86,9 @@ void BootSimulator::stop() {
 
 void BootSimulator::hangUp() {
     std::lock_guard lock(m_mutex);
-    if (m_master >= 0) {
-        ::close(m_master);
-        m_master = -1;
-    }
-    if (m_heldSlave >= 0) {
-        ::close(m_heldSlave);
-        m_heldSlave = -1;
+    if (m_line) {
+        m_line->closeMaster();
+        m_line->releaseLine();
     }
 }
 
@@ -119,7 +109,7 @@ void BootSimulator::serve() {
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     m_inboundFree = m_outboundFree = nowNs();
     for (;;) {
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        pollfd fds[2] = {{master(), POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -130,7 +120,7 @@ void BootSimulator::serve() {
             return;
         }
         std::uint8_t buffer[256];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        const ssize_t n = ::read(master(), buffer, sizeof buffer);
         if (n > 0) {
             handle(buffer, static_cast<std::size_t>(n));
             if (m_hungUp.load()) {
@@ -189,12 +179,12 @@ void BootSimulator::writeAll(const std::uint8_t* data, std::size_t size) {
     m_lineBytes.fetch_add(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(m_master, data + done, size - done);
+        const ssize_t n = ::write(master(), data + done, size - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             // Nobody reads the line: give it a moment, as a UART's buffer would.
-            pollfd pfd{m_master, POLLOUT, 0};
+            pollfd pfd{master(), POLLOUT, 0};
             if (::poll(&pfd, 1, 1000) <= 0) {
                 return;
             }

@@ -18,6 +18,7 @@
 #include "BootFaults.h"
 #include "BootProtocol.h"
 #include "PortLease.h"
+#include "PseudoTerminal.h"
 
 namespace bootsim {
 
@@ -77,8 +78,9 @@ private:
     mutable std::mutex m_mutex;
     BootProtocol m_protocol;
 
-    int m_master = -1;
-    int m_heldSlave = -1;  // keeps the line alive while the uploader closes and reopens
+    int master() const { return m_line ? m_line->master() : -1; }
+
+    std::optional<platform::PseudoTerminal> m_line;
     int m_wakePipe[2] = {-1, -1};
     std::string m_slavePath;
     std::string m_error;

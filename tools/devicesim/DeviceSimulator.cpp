@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,21 +36,12 @@ DeviceSimulator::DeviceSimulator() : DeviceSimulator(Options{}) {}
 
 DeviceSimulator::DeviceSimulator(Options options)
     : m_options(std::move(options)), m_model(m_options.worldClock) {
-    char name[128] = {};
-    termios raw{};
-    ::cfmakeraw(&raw);
-    if (::openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) {
-        m_error = std::string("no pseudo-terminal: ") + std::strerror(errno);
+    if (!m_line.ok()) {
+        m_error = "no pseudo-terminal: " + m_line.error();
         return;
     }
-    m_slavePath = name;
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_error = std::string("no pipe: ") + std::strerror(errno);
-        closeFd(m_master);
-        closeFd(m_slave);
         return;
     }
     if (m_options.seedLog) {
@@ -70,8 +59,6 @@ DeviceSimulator::~DeviceSimulator() {
         wake();
         m_thread.join();
     }
-    closeFd(m_master);
-    closeFd(m_slave);
     closeFd(m_wakePipe[0]);
     closeFd(m_wakePipe[1]);
     m_lease.giveBack();
@@ -81,7 +68,7 @@ bool DeviceSimulator::registerAs(int number, const std::string& iniPath) {
     if (!ok()) {
         return false;
     }
-    return m_lease.take(number, m_slavePath, iniPath);
+    return m_lease.take(number, m_line.linePath(), iniPath);
 }
 
 std::vector<Request> DeviceSimulator::receivedRequests() const {
@@ -160,8 +147,8 @@ void DeviceSimulator::run() {
             timeout = static_cast<int>(
                 std::max<long long>(0, m_options.gapMilliseconds - (nowMs() - m_lastByteAt)));
         }
-        pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {m_master, POLLIN, 0}};
-        const nfds_t count = m_master >= 0 ? 2 : 1;
+        pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {m_line.master(), POLLIN, 0}};
+        const nfds_t count = m_line.master() >= 0 ? 2 : 1;
         if (::poll(fds, count, timeout) < 0 && errno != EINTR) {
             return;
         }
@@ -172,7 +159,7 @@ void DeviceSimulator::run() {
         }
         if (count == 2 && (fds[1].revents & POLLIN)) {
             std::uint8_t buffer[256];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            const ssize_t n = ::read(m_line.master(), buffer, sizeof buffer);
             if (n > 0) {
                 handleBytes(buffer, static_cast<std::size_t>(n));
             }
@@ -225,14 +212,15 @@ void DeviceSimulator::handleRequest(const Request& request) {
         m_changed.notify_all();
     }
     std::size_t done = 0;
-    while (done < answer.bytes.size() && m_master >= 0) {
-        const ssize_t n = ::write(m_master, answer.bytes.data() + done, answer.bytes.size() - done);
+    while (done < answer.bytes.size() && m_line.master() >= 0) {
+        const ssize_t n =
+            ::write(m_line.master(), answer.bytes.data() + done, answer.bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd out{m_master, POLLOUT, 0};
+            pollfd out{m_line.master(), POLLOUT, 0};
             if (::poll(&out, 1, kWriteWaitMs) > 0) {
                 continue;
             }
@@ -245,8 +233,8 @@ void DeviceSimulator::handleRequest(const Request& request) {
 }
 
 void DeviceSimulator::dropLine() {
-    closeFd(m_master);
-    closeFd(m_slave);
+    m_line.closeMaster();
+    m_line.releaseLine();
     m_partial.clear();
     std::lock_guard lock(m_mutex);
     m_hungUp = true;

@@ -19,6 +19,7 @@
 
 #include "DeviceModel.h"
 #include "PortLease.h"
+#include "PseudoTerminal.h"
 
 namespace devicesim {
 
@@ -42,7 +43,7 @@ public:
     // False (with error()) when no pseudo-terminal could be had.
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
-    const std::string& slavePath() const { return m_slavePath; }
+    const std::string& slavePath() const { return m_line.linePath(); }
 
     // Makes COM`number` name this line in the port registry at `iniPath` (the
     // registry's default file when empty); the number is given back as it was
@@ -85,10 +86,8 @@ private:
     void wake();
 
     Options m_options;
-    int m_master = -1;
-    int m_slave = -1;  // held so the line survives the program closing and reopening it
+    platform::PseudoTerminal m_line;
     int m_wakePipe[2] = {-1, -1};
-    std::string m_slavePath;
     std::string m_error;
     platform::PortLease m_lease;
 
