@@ -185,9 +185,9 @@ void DialogHandlers::SaveToChosenFile(const std::function<std::string()>& buildT
     if (!path || path->empty()) {
         return;
     }
-    // As with the save dialogs the device's service PCs have always used, the
-    // chosen folder becomes the working folder, where Help then looks.
-    // If the folder cannot be entered, Help simply keeps looking where it did.
+    // The chosen folder becomes the working folder, as service staff know it from
+    // the tool's save dialog, and Help then looks there for the manual. If the
+    // folder cannot be entered, Help keeps looking where it did.
     [[maybe_unused]] const int changed = ::chdir(FolderOf(*path).c_str());
     // The window is read now, after the dialog: the link may have added events meanwhile.
     const FileWriteResult result = WriteTextFile(*path, buildText());
