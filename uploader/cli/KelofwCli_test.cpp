@@ -111,6 +111,16 @@ TEST_F(KelofwCli, DeclinedOrFailedUploadExitsWithOne) {
     EXPECT_EQ(missing.err, "The firmware file cannot be opened\n");
 }
 
+TEST_F(KelofwCli, FailureOnANumberWithoutADeviceSaysSo) {
+    startBoard();  // on COM6, while the user names COM16
+    const CliRun failed = run({firmwareFile(), "COM16", "-y"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.rfind("Incorrect response from board\n", 0), 0u) << failed.err;
+    EXPECT_NE(failed.err.find("COM16 names no serial port present now"), std::string::npos);
+    EXPECT_NE(failed.err.find("COM6"), std::string::npos);
+    EXPECT_EQ(board->commandLog(), "");
+}
+
 TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {
     const CliRun wrong = run({"fw.hex", "LPT1"});
     EXPECT_EQ(wrong.status, 2);

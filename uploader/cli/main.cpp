@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "CliArguments.h"
 #include "ClockTickSource.h"
@@ -31,5 +32,17 @@ int main(int argc, char** argv) {
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     TerminalView view(stdout, stderr, stdin, {terminal, args.assumeYes});
     UploadSequence sequence(image, port, wait, view);
-    return sequence.run(args.file, args.port) == UploadOutcome::Uploaded ? 0 : 1;
+    const UploadOutcome outcome = sequence.run(args.file, args.port);
+    if (outcome == UploadOutcome::Failed && !registry.find(args.port)) {
+        // The board may simply be silent, but a number that names no device is
+        // the likelier cause on a production line: say which numbers there are.
+        std::string present;
+        for (const platform::PortInfo& info : registry.presentPorts()) {
+            present += (present.empty() ? "present: " : ", ") + platform::comName(info.number);
+        }
+        std::fprintf(stderr, "kelofw-cli: %s names no serial port present now (%s; see %s)\n",
+                     platform::comName(args.port).c_str(),
+                     present.empty() ? "none is" : present.c_str(), registry.iniPath().c_str());
+    }
+    return outcome == UploadOutcome::Uploaded ? 0 : 1;
 }
