@@ -21,7 +21,6 @@ bool PortLease::take(int number, const std::string& path, const std::string& ini
     const std::optional<std::string> previous = registry.pathOf(number);
     if (!registry.assign(number, path)) {
         m_error = "cannot write the port registry " + registry.iniPath();
-        registry.release(number);
         return false;
     }
     m_number = number;

@@ -1,6 +1,11 @@
 #include "PortRegistry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +42,31 @@ std::optional<int> numberOf(const std::string& key) {
     }
     return number;
 }
+
+// Holds an exclusive lock on `path` while it lives; without a lock file (a
+// folder that cannot be written) it holds nothing and the write goes ahead.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        std::error_code ignored;
+        fs::create_directories(fs::path(path).parent_path(), ignored);
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd);  // releases the lock
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 std::string canonical(const std::string& path) {
     std::error_code error;
@@ -192,6 +222,9 @@ void PortRegistry::readFile() {
 }
 
 bool PortRegistry::writeEntry(int number, const std::optional<std::string>& path) {
+    // Simulators and both programs may write the file at the same moment: one
+    // read-change-write at a time, or an entry would be lost.
+    const FileLock lock(m_iniPath + ".lock");
     IniFile file = IniFile::load(m_iniPath);
     const std::string key = comName(number);
     if (path) {

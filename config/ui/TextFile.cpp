@@ -8,20 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HelpFiles.h"
+
 namespace configui {
 
 namespace {
 
 FileWriteResult failure(int error) {
     return FileWriteResult{false, std::strerror(error)};
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string nameOf(const std::string& path) {
@@ -111,7 +105,7 @@ FileWriteResult WriteTextFile(const std::string& path, const std::string& text) 
         mode = existing.st_mode & 07777;
     }
 
-    std::string temporary = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
+    std::string temporary = FolderOf(target) + "/." + nameOf(target) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         // A folder that takes no new files may still hold a file the user may

@@ -170,16 +170,15 @@ int runBootloaderSimulator(int argc, char** argv) {
                 commandLine.options.paced ? " at 19200 baud" : "");
     std::fflush(stdout);
 
-    // A hang-up fault ends the simulator's thread; turn that into a signal too.
+    // The simulator's thread ends by itself on a hang-up fault or a failing line:
+    // turn that into a signal too, so that the program does not wait forever.
     std::thread watcher([&simulator] {
         simulator.waitUntilFinished();
-        if (simulator.hungUp()) {
-            ::kill(::getpid(), SIGHUP);
-        }
+        ::kill(::getpid(), SIGHUP);
     });
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    if (signal == SIGHUP && simulator.hungUp()) {
+    if (simulator.hungUp()) {
         std::printf("The line hung up as asked.\n");
     }
     simulator.stop();

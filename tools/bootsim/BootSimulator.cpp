@@ -47,6 +47,14 @@ BootSimulator::~BootSimulator() {
 }
 
 bool BootSimulator::start() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running) {
+            m_error = "the simulator is already running";
+            return false;
+        }
+        m_finished = false;
+    }
     m_line.emplace();
     if (!m_line->ok()) {
         m_error = "cannot create a pseudo-terminal: " + m_line->error();
@@ -64,6 +72,10 @@ bool BootSimulator::start() {
         stop();
         return false;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = true;
+    }
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -73,6 +85,11 @@ void BootSimulator::stop() {
         const char wake = 'x';
         (void)!::write(m_wakePipe[1], &wake, 1);
         m_thread.join();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        m_finishedChanged.notify_all();
     }
     m_lease.giveBack();
     hangUp();
@@ -94,7 +111,7 @@ void BootSimulator::hangUp() {
 
 void BootSimulator::waitUntilFinished() {
     std::unique_lock lock(m_mutex);
-    m_finishedChanged.wait(lock, [this] { return m_finished || !m_thread.joinable(); });
+    m_finishedChanged.wait(lock, [this] { return m_finished || !m_running; });
 }
 
 void BootSimulator::run() {

@@ -87,7 +87,8 @@ private:
     platform::PortLease m_lease;
     std::thread m_thread;
     std::condition_variable m_finishedChanged;
-    bool m_finished = false;
+    bool m_running = false;   // from start() until stop(); guarded by m_mutex
+    bool m_finished = false;  // the thread has ended; guarded by m_mutex
     std::atomic<bool> m_hungUp{false};
     std::atomic<std::uint64_t> m_lineBytes{0};
 

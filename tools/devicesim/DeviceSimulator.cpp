@@ -92,11 +92,6 @@ std::size_t DeviceSimulator::lastAnswerSize() const {
     return m_lastAnswerSize;
 }
 
-std::size_t DeviceSimulator::discardedFragments() const {
-    std::lock_guard lock(m_mutex);
-    return m_discarded;
-}
-
 bool DeviceSimulator::waitForDiscards(std::size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),

@@ -50,7 +50,6 @@ public:
     // when the simulator ends. Refused for a number a real device present now
     // holds; registrationError() then says why.
     bool registerAs(int number, const std::string& iniPath = {});
-    std::optional<int> registeredNumber() const { return m_lease.number(); }
     const std::string& registrationError() const { return m_lease.error(); }
 
     // Runs `change` on the device while the simulator's thread waits: add
@@ -70,8 +69,7 @@ public:
     bool waitForRequests(std::size_t count, int timeoutMs) const;
     // Bytes sent in answer to the latest request.
     std::size_t lastAnswerSize() const;
-    // Fragments thrown away, and a wait for the count to reach `count`.
-    std::size_t discardedFragments() const;
+    // Waits until `count` fragments have been thrown away.
     bool waitForDiscards(std::size_t count, int timeoutMs) const;
 
     // Drops the line as an unplugged cable would: the slave side sees a hang-up.
