@@ -2,13 +2,13 @@
 // events, and reads and writes its settings.
 #include <QApplication>
 
-#include "CConfigApp.h"
+#include "ConfigApplication.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelo Configuration");
     QApplication::setOrganizationName("kelo");
-    configui::CConfigApp theApp;
-    theApp.InitInstance();
+    configui::ConfigApplication application;
+    application.run();
     return 0;
 }

@@ -2,13 +2,13 @@
 
 namespace devicelink {
 
-void CommandQueue::Push(int code) {
+void CommandQueue::push(int code) {
     if (m_codes.size() < kCapacity) {
         m_codes.push_back(code);
     }
 }
 
-int CommandQueue::Pop() {
+int CommandQueue::pop() {
     if (m_codes.empty()) {
         return 0;
     }
@@ -17,7 +17,7 @@ int CommandQueue::Pop() {
     return code;
 }
 
-std::vector<int> CommandQueue::InRunOrder() const {
+std::vector<int> CommandQueue::inRunOrder() const {
     return {m_codes.rbegin(), m_codes.rend()};
 }
 

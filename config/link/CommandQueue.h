@@ -12,14 +12,14 @@ public:
     static constexpr std::size_t kCapacity = 96;
 
     // Puts the code on top; a full queue drops it without notice.
-    void Push(int code);
+    void push(int code);
     // Takes the top code; 0 when empty.
-    int Pop();
-    int Count() const { return static_cast<int>(m_codes.size()); }
-    void Clear() { m_codes.clear(); }
+    int pop();
+    int count() const { return static_cast<int>(m_codes.size()); }
+    void clear() { m_codes.clear(); }
 
     // The codes in the order they will be sent (top first).
-    std::vector<int> InRunOrder() const;
+    std::vector<int> inRunOrder() const;
 
 private:
     std::vector<int> m_codes;  // bottom first

@@ -7,28 +7,28 @@ namespace {
 
 TEST(CommandQueue, HandsOutTheLastPushedCodeFirstAndZeroWhenEmpty) {
     CommandQueue queue;
-    EXPECT_EQ(queue.Pop(), 0);
+    EXPECT_EQ(queue.pop(), 0);
     for (const int code : {17, 19, 1}) {
-        queue.Push(code);
+        queue.push(code);
     }
-    EXPECT_EQ(queue.InRunOrder(), (std::vector<int>{1, 19, 17}));
-    EXPECT_EQ(queue.Pop(), 1);
-    EXPECT_EQ(queue.Pop(), 19);
-    EXPECT_EQ(queue.Pop(), 17);
-    EXPECT_EQ(queue.Pop(), 0);
-    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(queue.inRunOrder(), (std::vector<int>{1, 19, 17}));
+    EXPECT_EQ(queue.pop(), 1);
+    EXPECT_EQ(queue.pop(), 19);
+    EXPECT_EQ(queue.pop(), 17);
+    EXPECT_EQ(queue.pop(), 0);
+    EXPECT_EQ(queue.count(), 0);
 }
 
 TEST(CommandQueue, DropsCodesBeyondNinetySixAndKeepsTheOldest) {
     CommandQueue queue;
     for (int i = 1; i <= 100; ++i) {
-        queue.Push(i);
+        queue.push(i);
     }
-    EXPECT_EQ(queue.Count(), 96);
-    EXPECT_EQ(queue.Pop(), 96);  // 97 to 100 were dropped
-    queue.Clear();
-    EXPECT_EQ(queue.Count(), 0);
-    EXPECT_EQ(queue.Pop(), 0);
+    EXPECT_EQ(queue.count(), 96);
+    EXPECT_EQ(queue.pop(), 96);  // 97 to 100 were dropped
+    queue.clear();
+    EXPECT_EQ(queue.count(), 0);
+    EXPECT_EQ(queue.pop(), 0);
 }
 
 }  // namespace

@@ -67,11 +67,11 @@ inline constexpr int kNoSelection = -1;
 
 // The window's data fields bound to edits by the data exchange.
 struct DialogFields {
-    int address = 2;    // edit 1002
-    int retrig = 0;     // edit 1003, seconds
-    int run = 10;       // edit 1005, seconds
-    int commPort = 2;   // edit 1024
-    int backStop = 15;  // edit 1004, minutes
+    int address = 2;    // the Address field
+    int retrig = 0;     // the Retrig field, seconds
+    int run = 10;       // the Run field, seconds
+    int commPort = 2;   // the COM field
+    int backStop = 15;  // the Bk'Stop field, minutes
     std::string machineName = "Insert Name Here";
     int relayOptions = 0;  // contact flags of the last settings frame
 };

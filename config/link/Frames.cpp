@@ -44,12 +44,12 @@ struct ContactBox {
 
 // In the order the contact byte is assembled.
 constexpr std::array<ContactBox, 6> kContactBoxes = {{
-    {ControlId::AuxOutNormallyClosed, ContactFlags::AuxOutNormallyOpen, 0x80},
-    {ControlId::MainFaultNormallyClosed, ContactFlags::MainFaultNormallyOpen, 0x10},
-    {ControlId::TrigRelayNormallyClosed, ContactFlags::TrigRelayNormallyOpen, 0x40},
-    {ControlId::AuxOutLatching, ContactFlags::AuxOutNonLatching, 0x08},
-    {ControlId::MainFaultLatching, ContactFlags::MainFaultNonLatching, 0x01},
-    {ControlId::TrigRelayLatching, ContactFlags::TrigRelayNonLatching, 0x04},
+    {ControlId::AuxOutNormallyClosed, ContactFlags::kAuxOutNormallyOpen, 0x80},
+    {ControlId::MainFaultNormallyClosed, ContactFlags::kMainFaultNormallyOpen, 0x10},
+    {ControlId::TrigRelayNormallyClosed, ContactFlags::kTrigRelayNormallyOpen, 0x40},
+    {ControlId::AuxOutLatching, ContactFlags::kAuxOutNonLatching, 0x08},
+    {ControlId::MainFaultLatching, ContactFlags::kMainFaultNonLatching, 0x01},
+    {ControlId::TrigRelayLatching, ContactFlags::kTrigRelayNonLatching, 0x04},
 }};
 
 constexpr std::array<ControlId, 4> kModeCombos = {ControlId::AuxOutMode, ControlId::AuxInMode,
@@ -62,18 +62,18 @@ struct StatusIndicator {
 };
 
 constexpr std::array<StatusIndicator, 8> kStatusIndicators = {{
-    {StatusByte::BattOk, ControlId::BattOk},
-    {StatusByte::MainsOk, ControlId::MainsOk},
-    {StatusByte::Ready, ControlId::Ready},
-    {StatusByte::Heat, ControlId::Heat},
-    {StatusByte::HtError, ControlId::HtError},
-    {StatusByte::LowOk, ControlId::LowOk},
-    {StatusByte::FluidOk, ControlId::FluidOk},
-    {StatusByte::SysOk, ControlId::SysOk},
+    {StatusByte::kBattOk, ControlId::BattOk},
+    {StatusByte::kMainsOk, ControlId::MainsOk},
+    {StatusByte::kReady, ControlId::Ready},
+    {StatusByte::kHeat, ControlId::Heat},
+    {StatusByte::kHtError, ControlId::HtError},
+    {StatusByte::kLowOk, ControlId::LowOk},
+    {StatusByte::kFluidOk, ControlId::FluidOk},
+    {StatusByte::kSysOk, ControlId::SysOk},
 }};
 
 void buildModeBlock(RequestFrame& frame, DialogControls& window) {
-    const int contacts = ContactFlagsFromWindow(window);
+    const int contacts = contactFlagsFromWindow(window);
     window.fields().relayOptions = contacts;
     for (std::size_t i = 0; i < kModeCombos.size(); ++i) {
         // No selection goes out as 0xFF, the low byte of "none".
@@ -82,15 +82,15 @@ void buildModeBlock(RequestFrame& frame, DialogControls& window) {
     frame[7] = contacts;
     int options =
         static_cast<int>(static_cast<unsigned>(window.selection(ControlId::FanMode)) << 4) &
-        OptionFlags::FanModeMask;
+        OptionFlags::kFanModeMask;
     if (window.isChecked(ControlId::FaultSuppressOn)) {
-        options |= OptionFlags::FaultSuppress;
+        options |= OptionFlags::kFaultSuppress;
     }
     if (window.isChecked(ControlId::VoltageApplied)) {
-        options |= OptionFlags::VoltageApplied;
+        options |= OptionFlags::kVoltageApplied;
     }
     if (window.isChecked(ControlId::PowerSaveOn)) {
-        options |= OptionFlags::PowerSave;
+        options |= OptionFlags::kPowerSave;
     }
     frame[8] = options;
     frame[9] = frame[10] = frame[11] = 0;
@@ -103,7 +103,7 @@ void putLogAddress(RequestFrame& frame, int address) {
 
 }  // namespace
 
-int ContactFlagsFromWindow(const DialogControls& window) {
+int contactFlagsFromWindow(const DialogControls& window) {
     int flags = 0;
     for (const ContactBox& contact : kContactBoxes) {
         if (!window.isChecked(contact.box)) {
@@ -113,7 +113,7 @@ int ContactFlagsFromWindow(const DialogControls& window) {
     return flags;
 }
 
-void BuildRequest(int code, RequestFrame& frame, DialogControls& window,
+void buildRequest(int code, RequestFrame& frame, DialogControls& window,
                   const RequestSources& sources) {
     frame[0] = 0;
     frame[1] = 0;
@@ -163,13 +163,13 @@ void BuildRequest(int code, RequestFrame& frame, DialogControls& window,
     }
 }
 
-void ApplyStatus(int statusByte, DialogControls& window) {
+void applyStatus(int statusByte, DialogControls& window) {
     for (const StatusIndicator& status : kStatusIndicators) {
         window.setChecked(status.indicator, (statusByte & status.mask) != 0);
     }
 }
 
-void ApplyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window) {
+void applyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window) {
     for (std::size_t i = 0; i < kModeCombos.size(); ++i) {
         window.setSelection(kModeCombos[i], modeBlock[i] & 0x0F);
     }
@@ -178,13 +178,13 @@ void ApplyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window) {
         window.setChecked(contact.box, (contacts & contact.bitReadBack) == 0);
     }
     const int options = modeBlock[5];
-    window.setChecked(ControlId::VoltageApplied, (options & OptionFlags::VoltageApplied) != 0);
-    window.setChecked(ControlId::PowerSaveOn, (options & OptionFlags::PowerSave) != 0);
-    window.setChecked(ControlId::FaultSuppressOn, (options & OptionFlags::FaultSuppress) != 0);
+    window.setChecked(ControlId::VoltageApplied, (options & OptionFlags::kVoltageApplied) != 0);
+    window.setChecked(ControlId::PowerSaveOn, (options & OptionFlags::kPowerSave) != 0);
+    window.setChecked(ControlId::FaultSuppressOn, (options & OptionFlags::kFaultSuppress) != 0);
     window.setSelection(ControlId::FanMode, (options >> 4) & 0x0F);
 }
 
-void ApplyTimers(std::span<const int, 4> timers, DialogControls& window) {
+void applyTimers(std::span<const int, 4> timers, DialogControls& window) {
     DialogFields& fields = window.fields();
     fields.address = timers[0] & 0xFF;
     fields.retrig = timers[1] & 0xFF;

@@ -38,32 +38,32 @@ enum CommandCode : int {
 
 // Bits of the status byte (byte 7 of a ReadStatus reply).
 namespace StatusByte {
-inline constexpr int BattOk = 0x01;
-inline constexpr int MainsOk = 0x02;
-inline constexpr int Ready = 0x04;
-inline constexpr int Heat = 0x08;
-inline constexpr int HtError = 0x10;
-inline constexpr int LowOk = 0x20;
-inline constexpr int FluidOk = 0x40;
-inline constexpr int SysOk = 0x80;
+inline constexpr int kBattOk = 0x01;
+inline constexpr int kMainsOk = 0x02;
+inline constexpr int kReady = 0x04;
+inline constexpr int kHeat = 0x08;
+inline constexpr int kHtError = 0x10;
+inline constexpr int kLowOk = 0x20;
+inline constexpr int kFluidOk = 0x40;
+inline constexpr int kSysOk = 0x80;
 }  // namespace StatusByte
 
 // Bits of the mode block's contact byte: set when the named box is NOT checked.
 namespace ContactFlags {
-inline constexpr int AuxOutNormallyOpen = 0x80;
-inline constexpr int TrigRelayNormallyOpen = 0x40;
-inline constexpr int MainFaultNormallyOpen = 0x30;  // two bits, read back by 0x10
-inline constexpr int AuxOutNonLatching = 0x08;
-inline constexpr int TrigRelayNonLatching = 0x04;
-inline constexpr int MainFaultNonLatching = 0x03;  // two bits, read back by 0x01
+inline constexpr int kAuxOutNormallyOpen = 0x80;
+inline constexpr int kTrigRelayNormallyOpen = 0x40;
+inline constexpr int kMainFaultNormallyOpen = 0x30;  // two bits, read back by 0x10
+inline constexpr int kAuxOutNonLatching = 0x08;
+inline constexpr int kTrigRelayNonLatching = 0x04;
+inline constexpr int kMainFaultNonLatching = 0x03;  // two bits, read back by 0x01
 }  // namespace ContactFlags
 
 // Bits of the mode block's option byte.
 namespace OptionFlags {
-inline constexpr int FanModeMask = 0xF0;
-inline constexpr int FaultSuppress = 0x04;
-inline constexpr int VoltageApplied = 0x02;
-inline constexpr int PowerSave = 0x01;
+inline constexpr int kFanModeMask = 0xF0;
+inline constexpr int kFaultSuppress = 0x04;
+inline constexpr int kVoltageApplied = 0x02;
+inline constexpr int kPowerSave = 0x01;
 }  // namespace OptionFlags
 
 using RequestFrame = Frame;
@@ -79,17 +79,17 @@ struct RequestSources {
 // Fills `frame` for `code` from the window's controls and data fields. Byte 2
 // already holds the code. Bytes a code does not define keep what the previous
 // frame left there, as the device expects nothing of them.
-void BuildRequest(int code, RequestFrame& frame, DialogControls& window,
+void buildRequest(int code, RequestFrame& frame, DialogControls& window,
                   const RequestSources& sources);
 
 // The contact byte built from the six relay check boxes.
-int ContactFlagsFromWindow(const DialogControls& window);
+int contactFlagsFromWindow(const DialogControls& window);
 
 // Marks or clears the eight status indicators; only the low 8 bits count.
-void ApplyStatus(int statusByte, DialogControls& window);
+void applyStatus(int statusByte, DialogControls& window);
 // Reply bytes 3 to 8 of ReadSettings into the mode combos and check boxes.
-void ApplyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window);
+void applyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window);
 // Reply bytes 3 to 6 of ReadTimers into the data fields and their edits.
-void ApplyTimers(std::span<const int, 4> timers, DialogControls& window);
+void applyTimers(std::span<const int, 4> timers, DialogControls& window);
 
 }  // namespace devicelink

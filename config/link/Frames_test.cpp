@@ -21,7 +21,7 @@ Bytes slice(const Frame& frame, int first, int last) {
 
 Frame build(int code, MemoryControls& window, RequestSources sources = {}, Frame frame = {}) {
     frame[2] = code;
-    BuildRequest(code, frame, window, sources);
+    buildRequest(code, frame, window, sources);
     return frame;
 }
 
@@ -31,7 +31,7 @@ constexpr ControlId kContactBoxes[] = {
     ControlId::TrigRelayNormallyClosed, ControlId::TrigRelayLatching,
 };
 
-TEST(BuildRequest, DefaultSettingsGoOutAsTheKnownModeBlock) {
+TEST(buildRequest, DefaultSettingsGoOutAsTheKnownModeBlock) {
     MemoryControls window;
     window.applyDefaults();
     const Frame frame = build(WriteSettings, window);
@@ -40,7 +40,7 @@ TEST(BuildRequest, DefaultSettingsGoOutAsTheKnownModeBlock) {
     EXPECT_EQ(window.fields().relayOptions, 0x0F);
 }
 
-TEST(BuildRequest, ContactFlagsSetABitPerUncheckedBoxAndTwoForMainFault) {
+TEST(buildRequest, ContactFlagsSetABitPerUncheckedBoxAndTwoForMainFault) {
     struct Case {
         std::vector<ControlId> checked;
         int flags;
@@ -69,7 +69,7 @@ TEST(BuildRequest, ContactFlagsSetABitPerUncheckedBoxAndTwoForMainFault) {
     }
 }
 
-TEST(BuildRequest, OptionFlagsCarryFanModeAndTheThreeOptionBoxes) {
+TEST(buildRequest, OptionFlagsCarryFanModeAndTheThreeOptionBoxes) {
     MemoryControls window;
     window.setSelection(ControlId::FanMode, 2);  // "Always Fast"
     for (const ControlId box :
@@ -83,14 +83,14 @@ TEST(BuildRequest, OptionFlagsCarryFanModeAndTheThreeOptionBoxes) {
     EXPECT_EQ(build(WriteSettings, slow)[8], 0x00);
 }
 
-TEST(BuildRequest, AComboWithoutSelectionGoesOutAsFF) {
+TEST(buildRequest, AComboWithoutSelectionGoesOutAsFF) {
     MemoryControls window;  // nothing selected anywhere
     const Frame frame = build(WriteSettings, window);
     EXPECT_EQ(slice(frame, 3, 6), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(frame[8], 0xF0);
 }
 
-TEST(BuildRequest, NameHalvesArePaddedWithBlanksAndCutAtSixteen) {
+TEST(buildRequest, NameHalvesArePaddedWithBlanksAndCutAtSixteen) {
     struct Case {
         std::string name;
         Bytes first;
@@ -123,7 +123,7 @@ TEST(BuildRequest, NameHalvesArePaddedWithBlanksAndCutAtSixteen) {
     }
 }
 
-TEST(BuildRequest, TimersGoOutAsLowBytesFollowedByZeros) {
+TEST(buildRequest, TimersGoOutAsLowBytesFollowedByZeros) {
     MemoryControls window;
     window.fields() = {.address = 2, .retrig = 0, .run = 10, .backStop = 15};
     EXPECT_EQ(slice(build(WriteTimers, window), 3, 11),
@@ -132,7 +132,7 @@ TEST(BuildRequest, TimersGoOutAsLowBytesFollowedByZeros) {
     EXPECT_EQ(build(WriteTimers, window)[4], 300 & 0xFF);
 }
 
-TEST(BuildRequest, AddressesTimesAndMagicNumbersFillOnlyTheirBytes) {
+TEST(buildRequest, AddressesTimesAndMagicNumbersFillOnlyTheirBytes) {
     MemoryControls window;
     Frame previous;
     previous.fill(0x77);
@@ -161,10 +161,10 @@ TEST(BuildRequest, AddressesTimesAndMagicNumbersFillOnlyTheirBytes) {
     }
 }
 
-TEST(ApplyStatus, MarksEachIndicatorFromItsBit) {
+TEST(applyStatus, MarksEachIndicatorFromItsBit) {
     MemoryControls window;
     window.setChecked(ControlId::Heat, true);
-    ApplyStatus(0x1C7, window);  // only the low 8 bits count
+    applyStatus(0x1C7, window);  // only the low 8 bits count
     const std::pair<ControlId, bool> expected[] = {
         {ControlId::BattOk, true},  {ControlId::MainsOk, true},  {ControlId::Ready, true},
         {ControlId::Heat, false},   {ControlId::HtError, false}, {ControlId::LowOk, false},
@@ -175,7 +175,7 @@ TEST(ApplyStatus, MarksEachIndicatorFromItsBit) {
     }
 }
 
-TEST(ApplyModeBlock, ContactBitsCheckTheirBoxesWhenClear) {
+TEST(applyModeBlock, ContactBitsCheckTheirBoxesWhenClear) {
     struct Case {
         int contacts;
         std::vector<ControlId> unchecked;
@@ -193,7 +193,7 @@ TEST(ApplyModeBlock, ContactBitsCheckTheirBoxesWhenClear) {
     for (const Case& c : cases) {
         MemoryControls window;
         const std::array<int, 6> block = {0, 0, 0, 0, c.contacts, 0};
-        ApplyModeBlock(block, window);
+        applyModeBlock(block, window);
         for (const ControlId box : kContactBoxes) {
             const bool expectChecked =
                 std::find(c.unchecked.begin(), c.unchecked.end(), box) == c.unchecked.end();
@@ -203,10 +203,10 @@ TEST(ApplyModeBlock, ContactBitsCheckTheirBoxesWhenClear) {
     }
 }
 
-TEST(ApplyModeBlock, SelectsModesAndFanAndSetsTheOptionBoxes) {
+TEST(applyModeBlock, SelectsModesAndFanAndSetsTheOptionBoxes) {
     MemoryControls window;
     const std::array<int, 6> block = {0x01, 0x10, 0x21, 0x05, 0x00, 0x37};
-    ApplyModeBlock(block, window);
+    applyModeBlock(block, window);
     EXPECT_EQ(window.selection(ControlId::AuxOutMode), 1);
     EXPECT_EQ(window.selection(ControlId::AuxInMode), 0);  // high bits ignored
     EXPECT_EQ(window.selection(ControlId::MainFaultMode), 1);
@@ -217,14 +217,14 @@ TEST(ApplyModeBlock, SelectsModesAndFanAndSetsTheOptionBoxes) {
     EXPECT_TRUE(window.isChecked(ControlId::PowerSaveOn));
 
     const std::array<int, 6> cleared = {0, 0, 0, 0, 0, 0x08};
-    ApplyModeBlock(cleared, window);
+    applyModeBlock(cleared, window);
     EXPECT_EQ(window.selection(ControlId::FanMode), 0);
     EXPECT_FALSE(window.isChecked(ControlId::FaultSuppressOn));
     EXPECT_FALSE(window.isChecked(ControlId::VoltageApplied));
     EXPECT_FALSE(window.isChecked(ControlId::PowerSaveOn));
 }
 
-TEST(ApplyModeBlock, ReadsBackWhatWriteSettingsSent) {
+TEST(applyModeBlock, ReadsBackWhatWriteSettingsSent) {
     MemoryControls sent;
     sent.setSelection(ControlId::AuxOutMode, 1);
     sent.setSelection(ControlId::AuxInMode, 0);
@@ -237,7 +237,7 @@ TEST(ApplyModeBlock, ReadsBackWhatWriteSettingsSent) {
     const Frame frame = build(WriteSettings, sent);
 
     MemoryControls received;
-    ApplyModeBlock(std::span<const int, 6>(frame.data() + 3, 6), received);
+    applyModeBlock(std::span<const int, 6>(frame.data() + 3, 6), received);
     for (const ControlId combo :
          {ControlId::AuxOutMode, ControlId::AuxInMode, ControlId::MainFaultMode,
           ControlId::TrigRelayMode, ControlId::FanMode}) {
@@ -252,11 +252,11 @@ TEST(ApplyModeBlock, ReadsBackWhatWriteSettingsSent) {
     }
 }
 
-TEST(ApplyTimers, StoresTheFieldsAndShowsThemInTheEdits) {
+TEST(applyTimers, StoresTheFieldsAndShowsThemInTheEdits) {
     MemoryControls window;
     window.fields().commPort = 4;
     const std::array<int, 4> timers = {3, 90, 20, 45};
-    ApplyTimers(timers, window);
+    applyTimers(timers, window);
     EXPECT_EQ(window.fields().address, 3);
     EXPECT_EQ(window.fields().retrig, 90);
     EXPECT_EQ(window.fields().backStop, 20);

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     window.fields().commPort = options.port;
     window.setChecked(ControlId::FluidCal, options.fluidCal);
     devicelink::LinkEngine engine(window);
-    engine.StartConnection(options.fluidCal);
+    engine.startConnection(options.fluidCal);
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -92,15 +92,15 @@ int main(int argc, char** argv) {
     while (Clock::now() - start < std::chrono::seconds(options.timeoutSeconds)) {
         const auto now = Clock::now();
         if (now >= nextConnectTick) {
-            engine.OnConnectTick();
+            engine.onConnectTick();
             nextConnectTick +=
                 std::chrono::milliseconds(devicelink::LinkEngine::kConnectTickMilliseconds);
         }
         if (now >= nextLinkTick) {
-            if (engine.portOpen() && engine.replyWait() == 0 && engine.commands().Count() == 0) {
+            if (engine.portOpen() && engine.replyWait() == 0 && engine.commands().count() == 0) {
                 ++idleCycles;
             }
-            engine.OnLinkTick();
+            engine.onLinkTick();
             nextLinkTick += std::chrono::milliseconds(options.tickMs);
         }
         const std::string status = window.text(ControlId::StatusLine);
@@ -116,6 +116,6 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(std::min(nextLinkTick, nextConnectTick));
     }
     printWindow(window, engine);
-    engine.Shutdown();
+    engine.shutdown();
     return engine.statusByte() ? 0 : 1;
 }

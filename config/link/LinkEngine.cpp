@@ -35,30 +35,30 @@ LinkEngine::LinkEngine(DialogControls& window, std::string portRegistryPath)
     : m_window(window), m_port(std::move(portRegistryPath)), m_serviceDate(pcTime()) {}
 
 LinkEngine::~LinkEngine() {
-    m_port.Close();
+    m_port.close();
 }
 
-void LinkEngine::OnLinkTick() {
+void LinkEngine::onLinkTick() {
     if (m_replyWait != 0) {
         --m_replyWait;
         if (m_replyWait == 0) {
-            ReceiveReply();
-            if (m_commands.Count() != 0) {
-                SendNext();
+            receiveReply();
+            if (m_commands.count() != 0) {
+                sendNext();
             }
         }
     } else if (m_portOpen) {
-        if (m_commands.Count() != 0) {
-            SendNext();
+        if (m_commands.count() != 0) {
+            sendNext();
         } else {
-            QueuePollCycle();
+            queuePollCycle();
         }
     }
-    AdvanceTransferProgress(m_txBusy);
-    AdvanceTransferProgress(m_rxBusy);
+    advanceTransferProgress(m_txBusy);
+    advanceTransferProgress(m_rxBusy);
 }
 
-void LinkEngine::OnConnectTick() {
+void LinkEngine::onConnectTick() {
     if (m_attemptSeconds == 0) {
         return;
     }
@@ -66,12 +66,12 @@ void LinkEngine::OnConnectTick() {
         m_attemptSeconds = 0;
         return;
     }
-    if (!m_port.Open(m_window.fields().commPort)) {
+    if (!m_port.open(m_window.fields().commPort)) {
         m_window.setText(ControlId::StatusLine, std::string(kStatusAttempting) + " ," +
                                                     std::to_string(m_attemptSeconds) +
                                                     "s remaining");
         m_portOpen = false;
-    } else if (!m_port.Configure()) {
+    } else if (!m_port.configure()) {
         m_portOpen = false;
         m_window.setText(ControlId::ConnectButton, "Connect");
         m_window.setText(ControlId::StatusLine, kStatusConfigFailed);
@@ -89,130 +89,130 @@ void LinkEngine::OnConnectTick() {
     }
 }
 
-void LinkEngine::StartConnection(bool fluidCal) {
+void LinkEngine::startConnection(bool fluidCal) {
     m_connecting = true;
-    m_commands.Clear();
+    m_commands.clear();
     // A reply still awaited belongs to the port closed before; reading it later
     // would fail on the closed port and throw away the requests queued here.
     m_replyWait = 0;
-    ResetMonitor();
+    resetMonitor();
     m_downloadAddress = 0;
     // Pushed in reverse: they run as status, fluid calibration starts, service
     // date, settings, name, timers, firmware revision, then the log pointer reads
     // that fetch the newest events one by one.
     for (int i = 0; i < kLogPointerReadsOnConnect; ++i) {
-        m_commands.Push(ReadLogPointer);
+        m_commands.push(ReadLogPointer);
     }
     for (const int code :
          {ReadFirmwareRev, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate}) {
-        m_commands.Push(code);
+        m_commands.push(code);
     }
     if (fluidCal) {
         for (int i = 0; i < kFluidCalStarts; ++i) {
-            m_commands.Push(StartFluidCal);
+            m_commands.push(StartFluidCal);
         }
     }
     for (int i = 0; i < kStatusReadsOnConnect; ++i) {
-        m_commands.Push(ReadStatus);
+        m_commands.push(ReadStatus);
     }
     m_window.setProgress(ControlId::FluidCalProgress, 0);
     m_attemptSeconds = kConnectAttemptSeconds;
 }
 
-void LinkEngine::StopConnecting() {
+void LinkEngine::stopConnecting() {
     m_connecting = false;
     m_window.setText(ControlId::StatusLine, kStatusStopped);
 }
 
-void LinkEngine::ClosePort() {
+void LinkEngine::closePort() {
     m_portOpen = false;
-    m_port.Close();
+    m_port.close();
     m_window.setText(ControlId::StatusLine, kStatusStopped);
     m_window.setText(ControlId::ConnectButton, "Connect");
     m_connecting = false;
     m_window.setProgress(ControlId::FluidCalProgress, 0);
 }
 
-void LinkEngine::Shutdown() {
+void LinkEngine::shutdown() {
     m_connecting = false;
     m_attemptSeconds = 0;
     m_portOpen = false;
-    m_port.Close();
+    m_port.close();
 }
 
-void LinkEngine::StartDownload() {
+void LinkEngine::startDownload() {
     m_window.clearLines(ControlId::EventList);
     m_downloadAddress = 0;
-    m_commands.Push(ReadLogRecord);
+    m_commands.push(ReadLogRecord);
 }
 
-void LinkEngine::SendNext() {
+void LinkEngine::sendNext() {
     if (!m_portOpen || !m_port.isOpen()) {
         return;
     }
-    m_port.PurgeTransmit();
-    m_port.PurgeReceive();
-    if (m_commands.Count() == 0) {
+    m_port.purgeTransmit();
+    m_port.purgeReceive();
+    if (m_commands.count() == 0) {
         return;
     }
-    m_port.SendBreak();
-    const int code = m_commands.Pop();
+    m_port.sendBreak();
+    const int code = m_commands.pop();
     m_requestFrame[2] = code;
-    BuildRequest(code, m_requestFrame, m_window, {m_monitorAddress, m_downloadAddress, pcTime()});
+    buildRequest(code, m_requestFrame, m_window, {m_monitorAddress, m_downloadAddress, pcTime()});
     m_replyWait = kReplyWaitTicks;
     // A late answer to an earlier request must not be taken for this one's.
-    m_port.PurgeReceive();
-    m_port.WriteFrame(m_requestFrame);
+    m_port.purgeReceive();
+    m_port.writeFrame(m_requestFrame);
 }
 
-void LinkEngine::ReceiveReply() {
+void LinkEngine::receiveReply() {
     for (int& byte : m_replyFrame) {
-        const int value = m_port.ReadByte();
-        if (value == NoData) {
-            HandleReplyFailure();
+        const int value = m_port.readByte();
+        if (value == kNoData) {
+            handleReplyFailure();
             return;
         }
         byte = value;
     }
-    ShowLinkLive();
-    ApplyReply();
+    showLinkLive();
+    applyReply();
 }
 
-void LinkEngine::HandleReplyFailure() {
+void LinkEngine::handleReplyFailure() {
     // A port that cannot even be purged has gone (an unplugged adapter, a hang-up).
-    if (!m_port.PurgeTransmit()) {
+    if (!m_port.purgeTransmit()) {
         m_portOpen = false;
-        m_port.Close();
+        m_port.close();
         m_window.setText(ControlId::ConnectButton, "Connect");
-        m_commands.Clear();
+        m_commands.clear();
         m_window.setText(ControlId::StatusLine, kStatusNotConnected);
     } else if (m_portOpen) {
         m_window.setText(ControlId::StatusLine, kStatusNoReply);
     }
 }
 
-void LinkEngine::ShowLinkLive() {
+void LinkEngine::showLinkLive() {
     m_window.setText(ControlId::StatusLine, kStatusLivePrefix + m_firmwareRev + ")");
 }
 
-void LinkEngine::ApplyReply() {
+void LinkEngine::applyReply() {
     const ReplyFrame& reply = m_replyFrame;
     const auto timeValue = [&reply] {
-        return TimeValueFromBytes(reply[3], reply[4], reply[5], reply[6]);
+        return timeValueFromBytes(reply[3], reply[4], reply[5], reply[6]);
     };
     switch (reply[2]) {
         case ReadStatus:
             m_statusByte = reply[7];
-            ApplyStatus(reply[7], m_window);
+            applyStatus(reply[7], m_window);
             break;
         case ReadSettings:
-            ApplyModeBlock(payload<6>(reply), m_window);
+            applyModeBlock(payload<6>(reply), m_window);
             break;
         case ReadEvent:
-            AppendEventLines(DecodeEvent(payload<kEventRecordLength>(reply)));
+            appendEventLines(decodeEvent(payload<kEventRecordLength>(reply)));
             break;
         case ReadTimers:
-            ApplyTimers(payload<4>(reply), m_window);
+            applyTimers(payload<4>(reply), m_window);
             break;
         case ReadName1:
             for (int i = 0; i < 8; ++i) {
@@ -232,14 +232,14 @@ void LinkEngine::ApplyReply() {
             // An unset date (before 1970) has no due date either.
             const std::int64_t due =
                 m_serviceDate < 0 ? -1 : m_serviceDate + kServiceIntervalSeconds;
-            m_window.setText(ControlId::ServiceText, "Next due " + FormatDate(due));
+            m_window.setText(ControlId::ServiceText, "Next due " + formatDate(due));
             break;
         }
         case ReadClock:
             m_deviceClock = timeValue();
             break;
         case ReadLogPointer:
-            MonitorStep(reply[3] + 256 * reply[4]);
+            monitorStep(reply[3] + 256 * reply[4]);
             break;
         case ReadFirmwareRev:
             m_firmwareRev.clear();
@@ -248,35 +248,35 @@ void LinkEngine::ApplyReply() {
             }
             break;
         case ReadLogRecord:
-            DownloadStep();
+            downloadStep();
             break;
         case ReadFluidCal:
-            FluidCalStep(reply[3]);
+            fluidCalStep(reply[3]);
             break;
         default:  // the replies to writes, and codes this program does not know
             break;
     }
 }
 
-void LinkEngine::QueuePollCycle() {
+void LinkEngine::queuePollCycle() {
     // Pushed in reverse: log pointer, status, clock, status, fluid calibration.
     if (m_window.isChecked(ControlId::FluidCal)) {
-        m_commands.Push(ReadFluidCal);
+        m_commands.push(ReadFluidCal);
     }
-    m_commands.Push(ReadStatus);
-    m_commands.Push(ReadClock);
-    m_commands.Push(ReadStatus);
-    m_commands.Push(ReadLogPointer);
+    m_commands.push(ReadStatus);
+    m_commands.push(ReadClock);
+    m_commands.push(ReadStatus);
+    m_commands.push(ReadLogPointer);
     // The clock as read in the previous cycle; nothing to show before the first.
     if (m_deviceClock) {
         m_window.setText(ControlId::ClockText,
-                         "Time:" + FormatDate(*m_deviceClock) + " " + FormatTime(*m_deviceClock));
+                         "Time:" + formatDate(*m_deviceClock) + " " + formatTime(*m_deviceClock));
     }
 }
 
-void LinkEngine::MonitorStep(int logPointer) {
+void LinkEngine::monitorStep(int logPointer) {
     const auto fetchNext = [this] {
-        m_commands.Push(ReadEvent);
+        m_commands.push(ReadEvent);
         m_monitorAddress = m_monitorNext;
         m_monitorNext += kEventRecordLength;
     };
@@ -294,19 +294,19 @@ void LinkEngine::MonitorStep(int logPointer) {
     }
 }
 
-void LinkEngine::DownloadStep() {
+void LinkEngine::downloadStep() {
     m_downloadAddress += kEventRecordLength;
-    const DecodedEvent event = DecodeEvent(payload<kEventRecordLength>(m_replyFrame));
+    const DecodedEvent event = decodeEvent(payload<kEventRecordLength>(m_replyFrame));
     if (!event.listed) {
         m_downloadAddress = 0;  // past the last written record
     }
-    AppendEventLines(event);
+    appendEventLines(event);
     if (m_downloadAddress != 0 && m_downloadAddress < kLogSize) {
-        m_commands.Push(ReadLogRecord);
+        m_commands.push(ReadLogRecord);
     }
 }
 
-void LinkEngine::FluidCalStep(int progress) {
+void LinkEngine::fluidCalStep(int progress) {
     if (progress < kFluidCalDone) {
         m_window.setProgress(ControlId::FluidCalProgress, progress);
     } else if (m_window.isChecked(ControlId::FluidCal)) {
@@ -315,7 +315,7 @@ void LinkEngine::FluidCalStep(int progress) {
     }
 }
 
-void LinkEngine::AppendEventLines(const DecodedEvent& event) {
+void LinkEngine::appendEventLines(const DecodedEvent& event) {
     m_window.appendLine(ControlId::EventList, event.mainLine);
     if (!event.detailLine.empty()) {
         m_window.appendLine(ControlId::EventList, event.detailLine);
@@ -326,7 +326,7 @@ void LinkEngine::AppendEventLines(const DecodedEvent& event) {
     }
 }
 
-void LinkEngine::AdvanceTransferProgress(bool& busy) {
+void LinkEngine::advanceTransferProgress(bool& busy) {
     if (!busy) {
         return;
     }
@@ -339,7 +339,7 @@ void LinkEngine::AdvanceTransferProgress(bool& busy) {
     }
 }
 
-void LinkEngine::ResetMonitor() {
+void LinkEngine::resetMonitor() {
     m_monitorStart = true;
     m_monitorNext = 0;
     m_monitorAddress = 0;

@@ -1,8 +1,8 @@
 // The link engine: keeps the configuration tool talking to the device.
 //
-// Two timers drive it. The connect timer (every 1000 ms) calls OnConnectTick,
+// Two timers drive it. The connect timer (every 1000 ms) calls onConnectTick,
 // which opens and configures the port while a connection attempt runs. The link
-// timer (every 120 ms) calls OnLinkTick, which sends one queued command, reads
+// timer (every 120 ms) calls onLinkTick, which sends one queued command, reads
 // its reply two ticks later and applies it to the window; when nothing is queued
 // it queues a poll cycle of its own (log pointer, status, clock, status, and the
 // fluid calibration progress while "Fluid Cal" is checked).
@@ -19,8 +19,8 @@
 #include <string>
 
 #include "CommandQueue.h"
-#include "DecodeEvent.h"
 #include "DialogControls.h"
+#include "EventDecoding.h"
 #include "Frames.h"
 #include "LinkPort.h"
 
@@ -43,35 +43,35 @@ public:
     LinkEngine& operator=(const LinkEngine&) = delete;
 
     // Timer handlers.
-    void OnLinkTick();
-    void OnConnectTick();
+    void onLinkTick();
+    void onConnectTick();
 
     // The Connect/Close button's engine side. The window picks one by state:
-    // portOpen() -> ClosePort() after the user confirms; connecting() ->
-    // StopConnecting(); otherwise StartConnection().
+    // portOpen() -> closePort() after the user confirms; connecting() ->
+    // stopConnecting(); otherwise startConnection().
     //
     // Empties the queue, forgets a reply still awaited from a port closed
     // before, resets the event monitor, queues the connection's
     // requests (with five StartFluidCal when `fluidCal`), sets the fluid
     // calibration bar to 0 and allows 18 seconds of opening attempts.
-    void StartConnection(bool fluidCal);
+    void startConnection(bool fluidCal);
     // Stops the attempts: "STATUS: Link is stopped".
-    void StopConnecting();
+    void stopConnecting();
     // Closes the open port: "STATUS: Link is stopped", button "Connect", fluid
     // calibration bar 0. A reply still awaited then fails on the next ticks
     // ("STATUS: Not connected") unless a new connection has started by then.
-    void ClosePort();
+    void closePort();
     // The window is going away: stops attempts and releases the port.
-    void Shutdown();
+    void shutdown();
 
     // Get All: empties the event list and downloads the log from address 0.
-    void StartDownload();
+    void startDownload();
 
     // Where buttons queue their requests (push in reverse running order).
     CommandQueue& commands() { return m_commands; }
     const CommandQueue& commands() const { return m_commands; }
 
-    // Write and Read show their transfer on progress bar 1021; the engine
+    // Write and Read show their transfer on the transfer progress bar; the engine
     // advances it by 5 per link tick and clears the flag when it is full.
     void setTxBusy(bool busy) { m_txBusy = busy; }
     void setRxBusy(bool busy) { m_rxBusy = busy; }
@@ -96,18 +96,18 @@ public:
     const LinkPort& port() const { return m_port; }
 
 private:
-    void SendNext();
-    void ReceiveReply();
-    void HandleReplyFailure();
-    void ApplyReply();
-    void QueuePollCycle();
-    void MonitorStep(int logPointer);
-    void DownloadStep();
-    void FluidCalStep(int progress);
-    void AppendEventLines(const DecodedEvent& event);
-    void AdvanceTransferProgress(bool& busy);
-    void ShowLinkLive();
-    void ResetMonitor();
+    void sendNext();
+    void receiveReply();
+    void handleReplyFailure();
+    void applyReply();
+    void queuePollCycle();
+    void monitorStep(int logPointer);
+    void downloadStep();
+    void fluidCalStep(int progress);
+    void appendEventLines(const DecodedEvent& event);
+    void advanceTransferProgress(bool& busy);
+    void showLinkLive();
+    void resetMonitor();
 
     DialogControls& m_window;
     LinkPort m_port;

@@ -115,14 +115,14 @@ protected:
     }
 
     void connect(bool fluidCal = false) {
-        engine.StartConnection(fluidCal);
-        engine.OnConnectTick();
+        engine.startConnection(fluidCal);
+        engine.onConnectTick();
         ASSERT_TRUE(engine.portOpen()) << window.text(ControlId::StatusLine);
     }
 
     // One link tick; when it sent a request, waits for the answer to arrive.
     void tick() {
-        engine.OnLinkTick();
+        engine.onLinkTick();
         if (engine.replyWait() == 2) {
             ++framesSent;
             awaitAnswer();
@@ -145,7 +145,7 @@ protected:
         }
     }
 
-    bool idle() const { return engine.replyWait() == 0 && engine.commands().Count() == 0; }
+    bool idle() const { return engine.replyWait() == 0 && engine.commands().count() == 0; }
 
     void runUntilIdle(int maxTicks = 10000) {
         for (int i = 0; i < maxTicks && !idle(); ++i) {
@@ -200,14 +200,14 @@ protected:
 TEST_F(LinkEngineTest, ConnectQueuesItsRequestsInRunningOrder) {
     std::vector<int> expected = {1, 1, 1, 1, 24, 24, 24, 24, 24, 13, 3, 9, 11, 7, 19};
     expected.insert(expected.end(), 52, 17);
-    engine.commands().Push(ReadLogRecord);  // left over from before: dropped
-    engine.StartConnection(true);
-    EXPECT_EQ(engine.commands().Count(), 67);
-    EXPECT_EQ(engine.commands().InRunOrder(), expected);
+    engine.commands().push(ReadLogRecord);  // left over from before: dropped
+    engine.startConnection(true);
+    EXPECT_EQ(engine.commands().count(), 67);
+    EXPECT_EQ(engine.commands().inRunOrder(), expected);
 
     expected.erase(expected.begin() + 4, expected.begin() + 9);
-    engine.StartConnection(false);
-    EXPECT_EQ(engine.commands().InRunOrder(), expected);
+    engine.startConnection(false);
+    EXPECT_EQ(engine.commands().inRunOrder(), expected);
     EXPECT_TRUE(engine.connecting());
     EXPECT_EQ(engine.attemptSeconds(), 18);
 }
@@ -348,7 +348,7 @@ TEST_F(LinkEngineTest, GetAllDownloadsAllThirteenHundredSixtyRecords) {
         device.writeRecord(600, kBaseTime, 9, 0x87);  // one status change: two lines
     });
     window.appendLine(ControlId::EventList, "an old line");
-    engine.StartDownload();
+    engine.startDownload();
     runUntilIdle(5000);
 
     EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 8154));
@@ -358,7 +358,7 @@ TEST_F(LinkEngineTest, GetAllDownloadsAllThirteenHundredSixtyRecords) {
     EXPECT_EQ(lines[100], "Event = Status Change at           " + utcText(kBaseTime));
     EXPECT_EQ(lines[101],
               "***Status = Bat on,Mains on,Ready on,Temp-err off,Low flu off,No flu off,Sys ok,");
-    EXPECT_EQ(lines.back(), "Event = " + EventLabel(1 + 1359 % 7) + utcText(kBaseTime + 1359));
+    EXPECT_EQ(lines.back(), "Event = " + eventLabel(1 + 1359 % 7) + utcText(kBaseTime + 1359));
     EXPECT_EQ(engine.downloadAddress(), 8160);
 }
 
@@ -367,7 +367,7 @@ TEST_F(LinkEngineTest, DownloadStopsAtTheFirstUnknownEventCode) {
     runUntilIdle();
     seedEvents(200);
     sim.withDevice([](DeviceModel& device) { device.writeRecord(600, kBaseTime, 0); });
-    engine.StartDownload();
+    engine.startDownload();
     runUntilIdle();
     EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 600));
     const auto& lines = window.lines(ControlId::EventList);
@@ -441,28 +441,28 @@ TEST_F(LinkEngineTest, AHangUpDropsTheLinkToNotConnected) {
         MemoryControls view;
         view.fields().commPort = kCom + 1;
         LinkEngine link(view);
-        link.StartConnection(false);
-        link.OnConnectTick();
+        link.startConnection(false);
+        link.onConnectTick();
         ASSERT_TRUE(link.portOpen());
         if (insteadOfAnswer) {
             device.withDevice([](DeviceModel& d) { d.setFault(Fault::HangUp); });
         } else {
             device.hangUp();
         }
-        link.OnLinkTick();  // sends the first ReadStatus, or tries to
+        link.onLinkTick();  // sends the first ReadStatus, or tries to
         if (insteadOfAnswer) {
             ASSERT_TRUE(device.waitForRequests(1, kWaitMs));
         }
         ASSERT_TRUE(device.hungUp());
-        link.OnLinkTick();
-        link.OnLinkTick();
+        link.onLinkTick();
+        link.onLinkTick();
         EXPECT_EQ(view.text(ControlId::StatusLine), kStatusNotConnected);
         EXPECT_FALSE(link.portOpen());
-        EXPECT_EQ(link.commands().Count(), 0);
+        EXPECT_EQ(link.commands().count(), 0);
         EXPECT_EQ(view.text(ControlId::ConnectButton), "Connect");
         EXPECT_EQ(link.port().handle(), LinkPort::Handle::None);
-        link.OnLinkTick();  // stopped: no poll cycle is queued
-        EXPECT_EQ(link.commands().Count(), 0);
+        link.onLinkTick();  // stopped: no poll cycle is queued
+        EXPECT_EQ(link.commands().count(), 0);
     }
 }
 
@@ -470,14 +470,14 @@ TEST_F(LinkEngineTest, ClosingWhileAReplyIsAwaitedEndsInNotConnected) {
     connect();
     tick();
     ASSERT_EQ(engine.replyWait(), 2);
-    engine.ClosePort();
+    engine.closePort();
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
     EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
     tick();
     tick();
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusNotConnected);
     EXPECT_FALSE(engine.portOpen());
-    EXPECT_EQ(engine.commands().Count(), 0);
+    EXPECT_EQ(engine.commands().count(), 0);
 }
 
 TEST_F(LinkEngineTest, ConnectingAgainRightAfterCloseKeepsTheNewConnectionsRequests) {
@@ -485,14 +485,14 @@ TEST_F(LinkEngineTest, ConnectingAgainRightAfterCloseKeepsTheNewConnectionsReque
     connect();
     tick();
     ASSERT_EQ(engine.replyWait(), 2);
-    engine.ClosePort();
-    engine.StartConnection(false);  // Connect clicked before the old reply was due
-    engine.OnLinkTick();
-    engine.OnLinkTick();
-    EXPECT_EQ(engine.commands().Count(), 62);
+    engine.closePort();
+    engine.startConnection(false);  // Connect clicked before the old reply was due
+    engine.onLinkTick();
+    engine.onLinkTick();
+    EXPECT_EQ(engine.commands().count(), 62);
     EXPECT_NE(window.text(ControlId::StatusLine), kStatusNotConnected);
 
-    engine.OnConnectTick();
+    engine.onConnectTick();
     ASSERT_TRUE(engine.portOpen());
     runUntilIdle();
     EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
@@ -503,8 +503,8 @@ TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
     const std::string notALine = home.root() + "/not-a-serial-line";
     std::ofstream(notALine) << "x";
     ASSERT_TRUE(platform::PortRegistry().assign(kCom, notALine));
-    engine.StartConnection(false);
-    engine.OnConnectTick();
+    engine.startConnection(false);
+    engine.onConnectTick();
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusConfigFailed);
     EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
     EXPECT_FALSE(engine.portOpen());
@@ -516,7 +516,7 @@ TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
     // The unusable device goes away and the simulated line takes its number.
     std::filesystem::remove(notALine);
     ASSERT_TRUE(sim.registerAs(kCom));
-    engine.OnConnectTick();
+    engine.onConnectTick();
     EXPECT_TRUE(engine.portOpen());
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusPortOpen);
     EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
@@ -525,9 +525,9 @@ TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
 
 TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
     platform::PortRegistry().release(kCom);
-    engine.StartConnection(false);
+    engine.startConnection(false);
     for (int remaining = 18; remaining >= 2; --remaining) {
-        engine.OnConnectTick();
+        engine.onConnectTick();
         EXPECT_EQ(window.text(ControlId::StatusLine),
                   "STATUS: Attempting Connection ," + std::to_string(remaining) + "s remaining");
         EXPECT_FALSE(engine.portOpen());
@@ -535,7 +535,7 @@ TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
     }
     EXPECT_EQ(sim.requestCount(), 0u);
     ASSERT_TRUE(sim.registerAs(kCom));
-    engine.OnConnectTick();
+    engine.onConnectTick();
     EXPECT_TRUE(engine.portOpen());
     EXPECT_FALSE(engine.connecting());
     EXPECT_EQ(engine.attemptSeconds(), 0);
@@ -549,37 +549,37 @@ TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
 
 TEST_F(LinkEngineTest, AttemptsRunOutAfterEighteenSeconds) {
     platform::PortRegistry().release(kCom);
-    engine.StartConnection(false);
+    engine.startConnection(false);
     for (int i = 0; i < 18; ++i) {
-        engine.OnConnectTick();
+        engine.onConnectTick();
     }
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
     EXPECT_FALSE(engine.connecting());
     EXPECT_FALSE(engine.portOpen());
-    engine.OnConnectTick();
+    engine.onConnectTick();
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
 }
 
 TEST_F(LinkEngineTest, StoppingAnAttemptEndsTheCountdownOnTheNextTick) {
     platform::PortRegistry().release(kCom);
-    engine.StartConnection(false);
-    engine.OnConnectTick();
-    engine.StopConnecting();
+    engine.startConnection(false);
+    engine.onConnectTick();
+    engine.stopConnecting();
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
-    engine.OnConnectTick();
+    engine.onConnectTick();
     EXPECT_EQ(engine.attemptSeconds(), 0);
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
 }
 
 TEST_F(LinkEngineTest, CodesQueuedWithoutAPortWaitAndConnectDropsThem) {
-    engine.StartDownload();
-    engine.commands().Push(WriteClock);
+    engine.startDownload();
+    engine.commands().push(WriteClock);
     for (int i = 0; i < 5; ++i) {
         tick();
     }
-    EXPECT_EQ(engine.commands().InRunOrder(), (std::vector<int>{WriteClock, ReadLogRecord}));
+    EXPECT_EQ(engine.commands().inRunOrder(), (std::vector<int>{WriteClock, ReadLogRecord}));
     connect();
-    const auto queued = engine.commands().InRunOrder();
+    const auto queued = engine.commands().inRunOrder();
     EXPECT_EQ(std::count(queued.begin(), queued.end(), WriteClock), 0);
     EXPECT_EQ(std::count(queued.begin(), queued.end(), ReadLogRecord), 0);
     EXPECT_EQ(sim.requestCount(), 0u);
@@ -601,7 +601,7 @@ TEST_F(LinkEngineTest, WriteSendsTheWindowsSettingsAndReadsThemBack) {
     for (const int code :
          {ReadStatus, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate, WriteName2,
           WriteName1, WriteTimers, WriteSettings, WriteClock}) {
-        engine.commands().Push(code);
+        engine.commands().push(code);
     }
     engine.setTxBusy(true);
     window.setSelection(ControlId::AuxInMode, 0);  // changed after the click: goes out as changed
@@ -629,11 +629,11 @@ TEST_F(LinkEngineTest, WriteSendsTheWindowsSettingsAndReadsThemBack) {
 TEST_F(LinkEngineTest, TransferProgressRunsFullInTwentyTicksThenClears) {
     engine.setRxBusy(true);
     for (int i = 1; i <= 20; ++i) {
-        engine.OnLinkTick();
+        engine.onLinkTick();
         EXPECT_EQ(window.progress(ControlId::TransferProgress), 5 * i);
     }
     EXPECT_TRUE(engine.rxBusy());
-    engine.OnLinkTick();
+    engine.onLinkTick();
     EXPECT_FALSE(engine.rxBusy());
     EXPECT_EQ(window.progress(ControlId::TransferProgress), 0);
 }
@@ -647,13 +647,13 @@ TEST(LinkEngineWithoutDevice, EveryReplyFailsAndPollCyclesKeepGoing) {
     MemoryControls window;
     window.fields().commPort = kCom;
     LinkEngine engine(window);
-    engine.StartConnection(false);
-    engine.OnConnectTick();
+    engine.startConnection(false);
+    engine.onConnectTick();
     ASSERT_TRUE(engine.portOpen());
 
     std::vector<int> sent;
     for (int i = 0; i < 2 * 70; ++i) {
-        engine.OnLinkTick();
+        engine.onLinkTick();
         if (engine.replyWait() == 2) {
             const auto frame = line.receive(12, kWaitMs);
             ASSERT_EQ(frame.size(), 12u);

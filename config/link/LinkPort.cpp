@@ -12,7 +12,7 @@ namespace devicelink {
 
 LinkPort::LinkPort(std::string registryPath) : m_registryPath(std::move(registryPath)) {}
 
-bool LinkPort::Open(int portNumber) {
+bool LinkPort::open(int portNumber) {
     m_serial.close();
     m_devicePath.clear();
     m_handle = Handle::Failed;
@@ -35,50 +35,50 @@ bool LinkPort::Open(int portNumber) {
     return true;
 }
 
-bool LinkPort::Configure() {
+bool LinkPort::configure() {
     const platform::LineSettings settings{kBaud, 8, platform::Parity::None, 2};
     if (m_serial.configure(settings).ok()) {
         return true;
     }
     // Keeping the line would lock ourselves out of the next opening attempt.
-    Close();
+    close();
     return false;
 }
 
-void LinkPort::Close() {
+void LinkPort::close() {
     m_serial.close();
     m_handle = Handle::None;
 }
 
-int LinkPort::ReadByte() {
+int LinkPort::readByte() {
     std::uint8_t byte = 0;
     const auto result = m_serial.read(&byte, 1);
-    return result.ok() && result.bytes == 1 ? byte : NoData;
+    return result.ok() && result.bytes == 1 ? byte : kNoData;
 }
 
-bool LinkPort::WriteByte(int value) {
+bool LinkPort::writeByte(int value) {
     const auto byte = static_cast<std::uint8_t>(value & 0xFF);
     const auto result = m_serial.write(&byte, 1);
     return result.ok() && result.bytes == 1;
 }
 
-void LinkPort::WriteFrame(const Frame& frame) {
+void LinkPort::writeFrame(const Frame& frame) {
     for (const int value : frame) {
-        if (!WriteByte(value)) {
+        if (!writeByte(value)) {
             return;
         }
     }
 }
 
-bool LinkPort::PurgeTransmit() {
+bool LinkPort::purgeTransmit() {
     return m_serial.purgeOutput().ok();
 }
 
-bool LinkPort::PurgeReceive() {
+bool LinkPort::purgeReceive() {
     return m_serial.purgeInput().ok();
 }
 
-void LinkPort::SendBreak() {
+void LinkPort::sendBreak() {
     // The clock counts whole milliseconds, so a difference of 6 may mean just
     // over 5 have passed; waiting for one more guarantees the full 6.
     const std::uint32_t start = platform::millisecondClock();

@@ -11,7 +11,7 @@
 namespace devicelink {
 
 // What ReadByte gives when no byte came; never a byte value.
-inline constexpr int NoData = 0xFF00;
+inline constexpr int kNoData = 0xFF00;
 
 inline constexpr std::size_t kFrameLength = 12;
 // A request or reply frame; only the low 8 bits of each value go on the wire.
@@ -28,22 +28,22 @@ public:
 
     // Opens COM`portNumber`; only 1 to 9 name a port. A failed open leaves the
     // Failed handle.
-    bool Open(int portNumber);
+    bool open(int portNumber);
     // 2400 baud, 8 data bits, no parity, 2 stop bits, no flow control, reads
     // that never wait. A line that cannot be configured is released, so the
     // next attempt can open it again.
-    bool Configure();
+    bool configure();
     // Releases the line if one is held; the handle is None afterwards.
-    void Close();
+    void close();
 
-    int ReadByte();             // 0..255, or NoData
-    bool WriteByte(int value);  // sends the low 8 bits
+    int readByte();             // 0..255, or kNoData
+    bool writeByte(int value);  // sends the low 8 bits
     // Writes the frame byte by byte and stops at the first byte that fails.
-    void WriteFrame(const Frame& frame);
-    bool PurgeTransmit();
-    bool PurgeReceive();
+    void writeFrame(const Frame& frame);
+    bool purgeTransmit();
+    bool purgeReceive();
     // Holds the line in the break state for at least kBreakMilliseconds.
-    void SendBreak();
+    void sendBreak();
 
     Handle handle() const { return m_handle; }
     bool isOpen() const { return m_handle == Handle::Open; }

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(LinkPortTest, OpensTheLineTheRegistryNamesForTheNumber) {
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
+    ASSERT_TRUE(port.open(3));
     EXPECT_EQ(port.handle(), LinkPort::Handle::Open);
     EXPECT_EQ(port.devicePath(), line.slavePath());
 }
@@ -45,26 +45,26 @@ TEST_F(LinkPortTest, OnlyNumbersOneToNineNameAPort) {
     ASSERT_TRUE(registry.assign(1, "/dev/nonexistent-kelo-port"));
     for (const int number : {0, 10, -1, 5, 1}) {
         LinkPort port;
-        EXPECT_FALSE(port.Open(number)) << number;
+        EXPECT_FALSE(port.open(number)) << number;
         EXPECT_EQ(port.handle(), LinkPort::Handle::Failed) << number;
     }
 }
 
 TEST_F(LinkPortTest, APortHeldByAnotherUserDoesNotOpen) {
     LinkPort first;
-    ASSERT_TRUE(first.Open(3));
+    ASSERT_TRUE(first.open(3));
     LinkPort second;
-    EXPECT_FALSE(second.Open(3));
+    EXPECT_FALSE(second.open(3));
     EXPECT_EQ(second.handle(), LinkPort::Handle::Failed);
     // Released, the line opens again.
-    first.Close();
-    EXPECT_TRUE(second.Open(3));
+    first.close();
+    EXPECT_TRUE(second.open(3));
 }
 
 TEST_F(LinkPortTest, ConfigureGivesTwentyFourHundredBaudEightBitsTwoStopBitsNoFlowControl) {
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
-    ASSERT_TRUE(port.Configure());
+    ASSERT_TRUE(port.open(3));
+    ASSERT_TRUE(port.configure());
     termios tio{};
     ASSERT_EQ(::tcgetattr(port.fileDescriptor(), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), B2400);
@@ -81,26 +81,26 @@ TEST_F(LinkPortTest, ALineThatCannotBeConfiguredIsReleased) {
     std::ofstream(notALine) << "x";
     ASSERT_TRUE(platform::PortRegistry().assign(6, notALine));
     LinkPort port;
-    ASSERT_TRUE(port.Open(6));
-    EXPECT_FALSE(port.Configure());
+    ASSERT_TRUE(port.open(6));
+    EXPECT_FALSE(port.configure());
     EXPECT_EQ(port.handle(), LinkPort::Handle::None);
     EXPECT_EQ(port.fileDescriptor(), -1);
     // Nothing of ours holds it, so the next attempt opens it again.
-    EXPECT_TRUE(port.Open(6));
+    EXPECT_TRUE(port.open(6));
 }
 
 TEST_F(LinkPortTest, ReadByteNeverWaitsAndTellsNoDataFromEveryByteValue) {
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
-    ASSERT_TRUE(port.Configure());
+    ASSERT_TRUE(port.open(3));
+    ASSERT_TRUE(port.configure());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.ReadByte(), NoData);
+    EXPECT_EQ(port.readByte(), kNoData);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
     line.send({0x00, 0xFF, 0x7F});
     ASSERT_TRUE(readable(port));
     std::vector<int> bytes;
-    for (int value = port.ReadByte(); value != NoData; value = port.ReadByte()) {
+    for (int value = port.readByte(); value != kNoData; value = port.readByte()) {
         bytes.push_back(value);
         if (bytes.size() < 3) {
             ASSERT_TRUE(readable(port));
@@ -111,52 +111,52 @@ TEST_F(LinkPortTest, ReadByteNeverWaitsAndTellsNoDataFromEveryByteValue) {
 
 TEST_F(LinkPortTest, WriteFrameSendsTheLowByteOfEachValueInOrder) {
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
-    ASSERT_TRUE(port.Configure());
+    ASSERT_TRUE(port.open(3));
+    ASSERT_TRUE(port.configure());
     const Frame frame = {0, 0, 0x141, 1, 2, 3, 0xFF, 0x100, 8, 9, 10, -1};
-    port.WriteFrame(frame);
+    port.writeFrame(frame);
     EXPECT_EQ(line.receive(12, 5000),
               (std::vector<std::uint8_t>{0, 0, 0x41, 1, 2, 3, 0xFF, 0x00, 8, 9, 10, 0xFF}));
 }
 
 TEST_F(LinkPortTest, PurgeReceiveDropsWhatWaits) {
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
-    ASSERT_TRUE(port.Configure());
+    ASSERT_TRUE(port.open(3));
+    ASSERT_TRUE(port.configure());
     line.send({1, 2, 3});
     ASSERT_TRUE(readable(port));
-    EXPECT_TRUE(port.PurgeReceive());
-    EXPECT_TRUE(port.PurgeTransmit());
-    EXPECT_EQ(port.ReadByte(), NoData);
+    EXPECT_TRUE(port.purgeReceive());
+    EXPECT_TRUE(port.purgeTransmit());
+    EXPECT_EQ(port.readByte(), kNoData);
 }
 
 TEST_F(LinkPortTest, SendBreakLastsAtLeastSixMilliseconds) {
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
-    ASSERT_TRUE(port.Configure());
+    ASSERT_TRUE(port.open(3));
+    ASSERT_TRUE(port.configure());
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        port.SendBreak();
+        port.sendBreak();
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6));
     }
 }
 
 TEST_F(LinkPortTest, ClosedOrVanishedPortFailsEveryOperation) {
     LinkPort never;
-    never.Close();  // nothing held: nothing to release
+    never.close();  // nothing held: nothing to release
     EXPECT_EQ(never.handle(), LinkPort::Handle::None);
-    EXPECT_EQ(never.ReadByte(), NoData);
-    EXPECT_FALSE(never.WriteByte(1));
-    EXPECT_FALSE(never.PurgeTransmit());
-    EXPECT_FALSE(never.PurgeReceive());
+    EXPECT_EQ(never.readByte(), kNoData);
+    EXPECT_FALSE(never.writeByte(1));
+    EXPECT_FALSE(never.purgeTransmit());
+    EXPECT_FALSE(never.purgeReceive());
 
     LinkPort port;
-    ASSERT_TRUE(port.Open(3));
-    ASSERT_TRUE(port.Configure());
+    ASSERT_TRUE(port.open(3));
+    ASSERT_TRUE(port.configure());
     line.hangUp();
-    EXPECT_EQ(port.ReadByte(), NoData);
-    EXPECT_FALSE(port.PurgeTransmit());
-    port.Close();
+    EXPECT_EQ(port.readByte(), kNoData);
+    EXPECT_FALSE(port.purgeTransmit());
+    port.close();
     EXPECT_EQ(port.handle(), LinkPort::Handle::None);
 }
 

@@ -34,15 +34,15 @@ std::string format(std::int64_t timeValue, const char* conversion, const char* u
 
 }  // namespace
 
-std::string FormatDate(std::int64_t timeValue) {
+std::string formatDate(std::int64_t timeValue) {
     return format(timeValue, "%x", kUnknownDate);
 }
 
-std::string FormatTime(std::int64_t timeValue) {
+std::string formatTime(std::int64_t timeValue) {
     return format(timeValue, "%X", kUnknownTime);
 }
 
-std::int64_t TimeValueFromBytes(int b0, int b1, int b2, int b3) {
+std::int64_t timeValueFromBytes(int b0, int b1, int b2, int b3) {
     const std::uint32_t bits =
         static_cast<std::uint32_t>(b0 & 0xFF) | static_cast<std::uint32_t>(b1 & 0xFF) << 8 |
         static_cast<std::uint32_t>(b2 & 0xFF) << 16 | static_cast<std::uint32_t>(b3 & 0xFF) << 24;

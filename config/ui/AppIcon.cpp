@@ -7,7 +7,7 @@ static void initConfigResources() {
 
 namespace configui {
 
-QIcon AppIcon() {
+QIcon appIcon() {
     initConfigResources();
     return QIcon(":/kelo/kelo.ico");
 }

@@ -5,6 +5,6 @@
 
 namespace configui {
 
-QIcon AppIcon();
+QIcon appIcon();
 
 }  // namespace configui

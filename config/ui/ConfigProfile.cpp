@@ -4,15 +4,15 @@
 
 namespace configui {
 
-std::string ProfilePath() {
+std::string profilePath() {
     return platform::configDirectory() + "/Kelo Configuration.ini";
 }
 
-int LoadCommPort(const std::string& path) {
+int loadCommPort(const std::string& path) {
     return platform::IniFile::load(path).intValue(kProfileSection, kCommPortEntry, 0);
 }
 
-bool SaveCommPort(int commPort, const std::string& path) {
+bool saveCommPort(int commPort, const std::string& path) {
     platform::IniFile profile = platform::IniFile::load(path);
     profile.setValue(kProfileSection, kCommPortEntry, std::to_string(commPort));
     return profile.save(path);

@@ -13,13 +13,13 @@ inline constexpr char kProfileSection[] = "Kelo Config";
 inline constexpr char kCommPortEntry[] = "Comm Port";
 
 // The profile file in the configuration folder ($XDG_CONFIG_HOME/kelo).
-std::string ProfilePath();
+std::string profilePath();
 
 // The remembered COM port number; 0 when the profile has none.
-int LoadCommPort(const std::string& path = ProfilePath());
+int loadCommPort(const std::string& path = profilePath());
 
 // Stores the number, keeping anything else the file holds. False when the
 // file could not be written.
-bool SaveCommPort(int commPort, const std::string& path = ProfilePath());
+bool saveCommPort(int commPort, const std::string& path = profilePath());
 
 }  // namespace configui

@@ -5,12 +5,12 @@
 
 namespace configui {
 
-std::string RangeMessage(int min, int max) {
+std::string rangeMessage(int min, int max) {
     return "Please enter an integer between " + std::to_string(min) + " and " +
            std::to_string(max) + ".";
 }
 
-std::optional<int> ParseDialogInt(const std::string& text) {
+std::optional<int> parseDialogInt(const std::string& text) {
     auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -36,16 +36,16 @@ std::optional<int> ParseDialogInt(const std::string& text) {
     return value;
 }
 
-std::optional<ExchangeFailure> ReadFieldsFromWindow(const devicelink::DialogControls& window,
+std::optional<ExchangeFailure> readFieldsFromWindow(const devicelink::DialogControls& window,
                                                     devicelink::DialogFields& fields) {
     for (const ExchangeField& field : kExchangeFields) {
-        const std::optional<int> value = ParseDialogInt(window.text(field.control));
+        const std::optional<int> value = parseDialogInt(window.text(field.control));
         if (!value) {
             return ExchangeFailure{field.control, kNotAnIntegerMessage};
         }
         fields.*field.member = *value;
         if (*value < field.min || *value > field.max) {
-            return ExchangeFailure{field.control, RangeMessage(field.min, field.max)};
+            return ExchangeFailure{field.control, rangeMessage(field.min, field.max)};
         }
     }
     return std::nullopt;

@@ -32,11 +32,11 @@ inline constexpr ExchangeField kExchangeFields[] = {
 inline constexpr char kNotAnIntegerMessage[] = "Please enter an integer.";
 
 // "Please enter an integer between 1 and 16."
-std::string RangeMessage(int min, int max);
+std::string rangeMessage(int min, int max);
 
 // A decimal integer with optional blanks around it and an optional sign;
 // nothing for anything else, including numbers that do not fit an int.
-std::optional<int> ParseDialogInt(const std::string& text);
+std::optional<int> parseDialogInt(const std::string& text);
 
 struct ExchangeFailure {
     devicelink::ControlId control;  // the field that gets the focus
@@ -45,7 +45,7 @@ struct ExchangeFailure {
 
 // Reads the edits into `fields`. Shows nothing itself: the caller shows the
 // failure's message and moves the focus.
-std::optional<ExchangeFailure> ReadFieldsFromWindow(const devicelink::DialogControls& window,
+std::optional<ExchangeFailure> readFieldsFromWindow(const devicelink::DialogControls& window,
                                                     devicelink::DialogFields& fields);
 
 }  // namespace configui

@@ -9,7 +9,7 @@ namespace {
 
 using devicelink::ControlId;
 
-TEST(ParseDialogInt, AcceptsDecimalIntegersOnly) {
+TEST(parseDialogInt, AcceptsDecimalIntegersOnly) {
     struct Case {
         const char* text;
         std::optional<int> value;
@@ -30,7 +30,7 @@ TEST(ParseDialogInt, AcceptsDecimalIntegersOnly) {
         {"99999999999", std::nullopt},  // does not fit an int
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseDialogInt(c.text), c.value) << "text \"" << c.text << "\"";
+        EXPECT_EQ(parseDialogInt(c.text), c.value) << "text \"" << c.text << "\"";
     }
 }
 
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ExchangeTest, ReadsAllFieldsWhenEachIsInRange) {
     type("16", "65000", "6500", "9", "0");
-    EXPECT_FALSE(ReadFieldsFromWindow(window, fields));
+    EXPECT_FALSE(readFieldsFromWindow(window, fields));
     EXPECT_EQ(fields.address, 16);
     EXPECT_EQ(fields.retrig, 65000);
     EXPECT_EQ(fields.run, 6500);
@@ -62,7 +62,7 @@ TEST_F(ExchangeTest, ReadsAllFieldsWhenEachIsInRange) {
 TEST_F(ExchangeTest, OutOfRangeValueIsStoredAndStopsTheFieldsAfterIt) {
     // Order: address, retrig, run, COM port, BackStop.
     type("5", "100", "6501", "7", "30");
-    const auto failure = ReadFieldsFromWindow(window, fields);
+    const auto failure = readFieldsFromWindow(window, fields);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->control, ControlId::Run);
     EXPECT_EQ(failure->message, "Please enter an integer between 0 and 6500.");
@@ -75,7 +75,7 @@ TEST_F(ExchangeTest, OutOfRangeValueIsStoredAndStopsTheFieldsAfterIt) {
 
 TEST_F(ExchangeTest, TextThatIsNoNumberLeavesItsFieldAndStops) {
     type("3", "abc", "20", "4", "30");
-    const auto failure = ReadFieldsFromWindow(window, fields);
+    const auto failure = readFieldsFromWindow(window, fields);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->control, ControlId::Retrig);
     EXPECT_EQ(failure->message, "Please enter an integer.");
@@ -102,7 +102,7 @@ TEST_F(ExchangeTest, EachFieldNamesItsOwnRange) {
         type("2", "0", "10", "3", "15");
         window.setText(c.control, c.badValue);
         devicelink::DialogFields read;
-        const auto failure = ReadFieldsFromWindow(window, read);
+        const auto failure = readFieldsFromWindow(window, read);
         ASSERT_TRUE(failure) << static_cast<int>(c.control);
         EXPECT_EQ(failure->control, c.control);
         EXPECT_EQ(failure->message, c.message);

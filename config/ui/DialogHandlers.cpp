@@ -34,39 +34,39 @@ DialogHandlers::DialogHandlers(WindowView& window, devicelink::LinkEngine& engin
       m_dialogs(dialogs),
       m_profilePath(std::move(profilePath)) {}
 
-void DialogHandlers::OnInitDialog() {
+void DialogHandlers::onStartUp() {
     m_window.writeFieldsToWindow();
     m_window.setText(ControlId::StatusLine, devicelink::kStatusStopped);
-    ApplyDefaultControls(m_window);
+    applyDefaultControls(m_window);
     // The remembered number goes in unchecked: a first start shows 0.
-    m_window.fields().commPort = LoadCommPort(m_profilePath);
+    m_window.fields().commPort = loadCommPort(m_profilePath);
     m_window.writeFieldsToWindow();
     m_window.setText(ControlId::ServiceText, kServiceTextAtStart);
 }
 
-void DialogHandlers::OnDestroy() {
-    m_engine.Shutdown();
-    SaveCommPort(m_window.fields().commPort, m_profilePath);
+void DialogHandlers::onShutDown() {
+    m_engine.shutdown();
+    saveCommPort(m_window.fields().commPort, m_profilePath);
 }
 
-bool DialogHandlers::ConfirmExit() {
+bool DialogHandlers::confirmExit() {
     return m_dialogs.askOkCancel(kConfirmExit);
 }
 
-void DialogHandlers::OnConnect() {
+void DialogHandlers::onConnect() {
     if (m_engine.portOpen()) {
         if (m_dialogs.askOkCancel(kConfirmClosePort)) {
-            m_engine.ClosePort();
+            m_engine.closePort();
         }
     } else if (m_engine.connecting()) {
-        m_engine.StopConnecting();
+        m_engine.stopConnecting();
     } else {
-        m_engine.StartConnection(m_window.isChecked(ControlId::FluidCal));
+        m_engine.startConnection(m_window.isChecked(ControlId::FluidCal));
     }
 }
 
-bool DialogHandlers::ExchangeFromWindow() {
-    const auto failure = ReadFieldsFromWindow(m_window, m_window.fields());
+bool DialogHandlers::exchangeFromWindow() {
+    const auto failure = readFieldsFromWindow(m_window, m_window.fields());
     if (!failure) {
         return true;
     }
@@ -76,8 +76,8 @@ bool DialogHandlers::ExchangeFromWindow() {
     return false;
 }
 
-void DialogHandlers::OnCommPortChanged() {
-    ExchangeFromWindow();
+void DialogHandlers::onCommPortChanged() {
+    exchangeFromWindow();
     // 10 draws the range message but is kept; the port then fails to open.
     int& commPort = m_window.fields().commPort;
     if (commPort > 10 || commPort < 1) {
@@ -86,8 +86,8 @@ void DialogHandlers::OnCommPortChanged() {
     }
 }
 
-void DialogHandlers::OnAddressChanged() {
-    ExchangeFromWindow();
+void DialogHandlers::onAddressChanged() {
+    exchangeFromWindow();
     int& address = m_window.fields().address;
     if (address > 16 || address < 1) {
         address = 2;
@@ -96,14 +96,14 @@ void DialogHandlers::OnAddressChanged() {
     }
 }
 
-void DialogHandlers::RestoreTimers() {
+void DialogHandlers::restoreTimers() {
     devicelink::DialogFields& fields = m_window.fields();
     fields.backStop = m_backStopSaved;
     fields.retrig = m_retrigSaved;
     fields.run = m_runSaved;
 }
 
-void DialogHandlers::OnWrite() {
+void DialogHandlers::onWrite() {
     if (m_engine.rxBusy()) {
         m_dialogs.showMessage(kWaitForRx);
         return;
@@ -119,16 +119,16 @@ void DialogHandlers::OnWrite() {
 
     // The timer checks below judge whatever the exchange read, even when it
     // stopped early.
-    ExchangeFromWindow();
-    m_retrigMin = RetrigMinimum(fields.run);
+    exchangeFromWindow();
+    m_retrigMin = retrigMinimum(fields.run);
 
-    if (const auto refusal = CheckTimers(fields.backStop, fields.run, fields.retrig)) {
-        RestoreTimers();
+    if (const auto refusal = checkTimers(fields.backStop, fields.run, fields.retrig)) {
+        restoreTimers();
         m_dialogs.showMessage(*refusal);
         m_window.writeFieldsToWindow();
         return;
     }
-    fields.address = AddressToWrite(fields.address);
+    fields.address = addressToWrite(fields.address);
     m_window.writeFieldsToWindow();
     m_engine.setTxBusy(true);
 
@@ -137,11 +137,11 @@ void DialogHandlers::OnWrite() {
     for (int c : {code::ReadStatus, code::ReadTimers, code::ReadName2, code::ReadName1,
                   code::ReadSettings, code::ReadServiceDate, code::WriteName2, code::WriteName1,
                   code::WriteTimers, code::WriteSettings}) {
-        queue.Push(c);
+        queue.push(c);
     }
 }
 
-void DialogHandlers::OnRead() {
+void DialogHandlers::onRead() {
     if (m_engine.txBusy()) {
         m_dialogs.showMessage(kWaitForTx);
         return;
@@ -154,33 +154,33 @@ void DialogHandlers::OnRead() {
     devicelink::CommandQueue& queue = m_engine.commands();
     for (int c : {code::ReadTimers, code::ReadName2, code::ReadName1, code::ReadSettings,
                   code::ReadServiceDate}) {
-        queue.Push(c);
+        queue.push(c);
     }
 }
 
-void DialogHandlers::OnSetDefaults() {
-    ApplyDefaultControls(m_window);
-    ApplyDefaultTimers(m_window.fields());
+void DialogHandlers::onSetDefaults() {
+    applyDefaultControls(m_window);
+    applyDefaultTimers(m_window.fields());
     m_window.writeFieldsToWindow();
 }
 
-void DialogHandlers::OnSetDate() {
-    m_engine.commands().Push(code::WriteClock);
+void DialogHandlers::onSetDate() {
+    m_engine.commands().push(code::WriteClock);
 }
 
-void DialogHandlers::OnSetService() {
-    m_engine.commands().Push(code::WriteServiceDate);
+void DialogHandlers::onSetService() {
+    m_engine.commands().push(code::WriteServiceDate);
 }
 
-void DialogHandlers::OnGetAll() {
-    m_engine.StartDownload();
+void DialogHandlers::onGetAll() {
+    m_engine.startDownload();
 }
 
-void DialogHandlers::OnClear() {
+void DialogHandlers::onClear() {
     m_window.clearLines(ControlId::EventList);
 }
 
-void DialogHandlers::SaveToChosenFile(const std::function<std::string()>& buildText) {
+void DialogHandlers::saveToChosenFile(const std::function<std::string()>& buildText) {
     const std::optional<std::string> path = m_dialogs.chooseSaveFile();
     if (!path || path->empty()) {
         return;
@@ -188,30 +188,30 @@ void DialogHandlers::SaveToChosenFile(const std::function<std::string()>& buildT
     // The chosen folder becomes the working folder, as service staff know it from
     // the tool's save dialog, and Help then looks there for the manual. If the
     // folder cannot be entered, Help keeps looking where it did.
-    [[maybe_unused]] const int changed = ::chdir(FolderOf(*path).c_str());
+    [[maybe_unused]] const int changed = ::chdir(folderOf(*path).c_str());
     // The window is read now, after the dialog: the link may have added events meanwhile.
-    const FileWriteResult result = WriteTextFile(*path, buildText());
+    const FileWriteResult result = writeTextFile(*path, buildText());
     if (!result.ok) {
-        m_dialogs.showMessage(SaveFailedMessage(*path, result.error));
+        m_dialogs.showMessage(saveFailedMessage(*path, result.error));
     }
 }
 
-void DialogHandlers::OnSaveEvents() {
-    SaveToChosenFile(
-        [this] { return BuildEventListText(ListEntries(m_window, ControlId::EventList)); });
+void DialogHandlers::onSaveEvents() {
+    saveToChosenFile(
+        [this] { return buildEventListText(listEntries(m_window, ControlId::EventList)); });
 }
 
-void DialogHandlers::OnSaveAll() {
-    SaveToChosenFile(
-        [this] { return BuildSettingsReport(ReadReportValues(m_window, m_window.fields())); });
+void DialogHandlers::onSaveAll() {
+    saveToChosenFile(
+        [this] { return buildSettingsReport(readReportValues(m_window, m_window.fields())); });
 }
 
-void DialogHandlers::OnHelp() {
-    const std::string folder = CurrentDirectory();
+void DialogHandlers::onHelp() {
+    const std::string folder = currentDirectory();
     // A desktop opener starts even for a missing file, so look first. A working
     // folder that was deleted meanwhile has no path, and no manual in it.
     if (!folder.empty()) {
-        const std::string manual = ManualPath(folder);
+        const std::string manual = manualPath(folder);
         if (isRegularFile(manual) && m_dialogs.openWithDesktop(manual)) {
             return;
         }

@@ -29,36 +29,36 @@ public:
 
     // Puts the defaults and the remembered COM port number into the window.
     // The caller starts the two timers afterwards.
-    void OnInitDialog();
+    void onStartUp();
     // Stores the COM port number and releases the port.
-    void OnDestroy();
+    void onShutDown();
 
     // Exit, Enter, Escape and the close box: true when the user confirmed.
-    bool ConfirmExit();
+    bool confirmExit();
 
     // Connect/Close: starts a connection, stops the attempts, or (after the
     // user confirms) closes the port.
-    void OnConnect();
+    void onConnect();
     // Edits of the COM port and address fields, typed by the user.
-    void OnCommPortChanged();
-    void OnAddressChanged();
+    void onCommPortChanged();
+    void onAddressChanged();
 
-    void OnWrite();
-    void OnRead();
-    void OnSetDefaults();
-    void OnSetDate();
-    void OnSetService();
-    void OnGetAll();
-    void OnClear();
+    void onWrite();
+    void onRead();
+    void onSetDefaults();
+    void onSetDate();
+    void onSetService();
+    void onGetAll();
+    void onClear();
 
-    void OnSaveEvents();
-    void OnSaveAll();
-    void OnHelp();
+    void onSaveEvents();
+    void onSaveAll();
+    void onHelp();
 
     // Reads the five number fields with their range checks; on the first
     // failure shows its message and puts the focus on that field. True when
     // every field was read.
-    bool ExchangeFromWindow();
+    bool exchangeFromWindow();
 
     // The timers as they were before the last Write, and the smallest non-zero
     // Retrig that Write accepted with its Run time.
@@ -68,10 +68,10 @@ public:
     int m_retrigMin = 0;
 
 private:
-    void RestoreTimers();
+    void restoreTimers();
     // Asks for a file, writes the text built then into it and tells the user
     // if that failed.
-    void SaveToChosenFile(const std::function<std::string()>& buildText);
+    void saveToChosenFile(const std::function<std::string()>& buildText);
 
     WindowView& m_window;
     devicelink::LinkEngine& m_engine;

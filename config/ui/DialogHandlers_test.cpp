@@ -31,7 +31,7 @@ std::string readBytes(const fs::path& path) {
 
 class HandlersTest : public ::testing::Test {
 protected:
-    void SetUp() override { handlers.OnInitDialog(); }
+    void SetUp() override { handlers.onStartUp(); }
 
     void TearDown() override {
         for (const std::string& problem : dialogs.problems()) {
@@ -45,10 +45,10 @@ protected:
         ASSERT_TRUE(platform::PortRegistry(home.portsIni()).assign(3, pty->slavePath()));
         window.fields().commPort = 3;
         window.writeFieldsToWindow();
-        handlers.OnConnect();
-        engine.OnConnectTick();
+        handlers.onConnect();
+        engine.onConnectTick();
         ASSERT_TRUE(engine.portOpen());
-        engine.commands().Clear();
+        engine.commands().clear();
     }
 
     void typeTimers(const std::string& retrig, const std::string& run,
@@ -58,13 +58,13 @@ protected:
         window.setText(ControlId::BackStop, backStop);
     }
 
-    std::vector<int> queued() const { return engine.commands().InRunOrder(); }
+    std::vector<int> queued() const { return engine.commands().inRunOrder(); }
 
     platform::testing::TempConfigHome home;
     testing::MemoryWindow window;
     devicelink::LinkEngine engine{window, home.portsIni()};
     ScriptedDialogs dialogs;
-    DialogHandlers handlers{window, engine, dialogs, ProfilePath()};
+    DialogHandlers handlers{window, engine, dialogs, profilePath()};
     std::unique_ptr<platform::testing::PtyPair> pty;
 };
 
@@ -80,32 +80,32 @@ TEST_F(HandlersTest, StartUpShowsTheDefaultsAndComPortZeroWithoutAProfile) {
     EXPECT_EQ(window.selection(ControlId::FanMode), 1);
     EXPECT_TRUE(window.isChecked(ControlId::VoltageApplied));
     EXPECT_EQ(window.fields().machineName, "Insert Name Here");
-    EXPECT_EQ(engine.commands().Count(), 0);
+    EXPECT_EQ(engine.commands().count(), 0);
 }
 
 TEST_F(HandlersTest, ProfileKeepsTheComPortNumberBetweenRuns) {
     window.setText(ControlId::CommPort, "3");
-    handlers.OnCommPortChanged();
-    handlers.OnDestroy();
-    EXPECT_EQ(readBytes(ProfilePath()), "[Kelo Config]\nComm Port=3\n");
+    handlers.onCommPortChanged();
+    handlers.onShutDown();
+    EXPECT_EQ(readBytes(profilePath()), "[Kelo Config]\nComm Port=3\n");
 
     testing::MemoryWindow nextWindow;
     devicelink::LinkEngine nextEngine(nextWindow, home.portsIni());
-    DialogHandlers next(nextWindow, nextEngine, dialogs, ProfilePath());
-    next.OnInitDialog();
+    DialogHandlers next(nextWindow, nextEngine, dialogs, profilePath());
+    next.onStartUp();
     EXPECT_EQ(nextWindow.text(ControlId::CommPort), "3");
 }
 
 TEST_F(HandlersTest, ComPortCheckPutsTwoForNumbersAboveTen) {
     dialogs.expectMessage("Please enter an integer between 1 and 9.");
     window.setText(ControlId::CommPort, "12");
-    handlers.OnCommPortChanged();
+    handlers.onCommPortChanged();
     EXPECT_EQ(window.text(ControlId::CommPort), "2");
     EXPECT_EQ(window.fields().commPort, 2);
 
     dialogs.expectMessage("Please enter an integer between 1 and 9.");
     window.setText(ControlId::CommPort, "10");
-    handlers.OnCommPortChanged();
+    handlers.onCommPortChanged();
     EXPECT_EQ(window.text(ControlId::CommPort), "10");
     EXPECT_EQ(window.fields().commPort, 10);
     EXPECT_EQ(window.focused(), ControlId::CommPort);
@@ -114,12 +114,12 @@ TEST_F(HandlersTest, ComPortCheckPutsTwoForNumbersAboveTen) {
 TEST_F(HandlersTest, AddressCheckAllowsUpToSixteenWhileTyping) {
     window.setText(ControlId::CommPort, "3");  // a valid field after the address
     window.setText(ControlId::Address, "12");
-    handlers.OnAddressChanged();
+    handlers.onAddressChanged();
     EXPECT_EQ(window.text(ControlId::Address), "12");
 
     dialogs.expectMessage("Please enter an integer between 1 and 16.");
     window.setText(ControlId::Address, "20");
-    handlers.OnAddressChanged();
+    handlers.onAddressChanged();
     EXPECT_EQ(window.text(ControlId::Address), "2");
     EXPECT_EQ(window.selectedAll(), ControlId::Address);
 }
@@ -127,13 +127,13 @@ TEST_F(HandlersTest, AddressCheckAllowsUpToSixteenWhileTyping) {
 TEST_F(HandlersTest, WriteWithoutAnOpenPortReadsNothing) {
     typeTimers("7", "99", "1");
     dialogs.expectMessage("Error \nNo port open");
-    handlers.OnWrite();
+    handlers.onWrite();
     EXPECT_EQ(window.fields().run, 10);
     EXPECT_EQ(window.text(ControlId::Run), "99");
-    EXPECT_EQ(engine.commands().Count(), 0);
+    EXPECT_EQ(engine.commands().count(), 0);
 
     dialogs.expectMessage("Error \nNo port open");
-    handlers.OnRead();
+    handlers.onRead();
     EXPECT_FALSE(engine.rxBusy());
 }
 
@@ -141,12 +141,12 @@ TEST_F(HandlersTest, WriteAndReadWaitForEachOther) {
     openPort();
     engine.setRxBusy(true);
     dialogs.expectMessage("Wait for Rx to complete");
-    handlers.OnWrite();
+    handlers.onWrite();
     engine.setRxBusy(false);
     engine.setTxBusy(true);
     dialogs.expectMessage("Wait for Tx to complete");
-    handlers.OnRead();
-    EXPECT_EQ(engine.commands().Count(), 0);
+    handlers.onRead();
+    EXPECT_EQ(engine.commands().count(), 0);
 }
 
 TEST_F(HandlersTest, WriteRefusesTimersOutOfRangeAndRestoresAllThree) {
@@ -169,13 +169,13 @@ TEST_F(HandlersTest, WriteRefusesTimersOutOfRangeAndRestoresAllThree) {
         window.setText(ControlId::Address, "5");
         typeTimers(c.retrig, c.run, c.backStop);
         dialogs.expectMessage(c.message);
-        handlers.OnWrite();
+        handlers.onWrite();
         EXPECT_EQ(window.text(ControlId::Retrig), "0") << c.message;
         EXPECT_EQ(window.text(ControlId::Run), "10") << c.message;
         EXPECT_EQ(window.text(ControlId::BackStop), "15") << c.message;
         EXPECT_EQ(window.fields().address, 5) << "the address keeps what was read";
         EXPECT_FALSE(engine.txBusy());
-        EXPECT_EQ(engine.commands().Count(), 0);
+        EXPECT_EQ(engine.commands().count(), 0);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(HandlersTest, WriteQueuesTheWritesThenTheReadBacks) {
     openPort();
     window.setText(ControlId::Address, "12");  // allowed while typing, not on the device
     typeTimers("99", "59", "60");
-    handlers.OnWrite();
+    handlers.onWrite();
     EXPECT_EQ(window.text(ControlId::Address), "2");
     EXPECT_EQ(window.fields().retrig, 99);
     EXPECT_EQ(handlers.m_retrigMin, 99);
@@ -196,37 +196,37 @@ TEST_F(HandlersTest, WriteGoesOnAfterAFieldThatIsNoNumber) {
     window.setText(ControlId::Address, "x");
     typeTimers("0", "70", "15");  // not read: the exchange stops at the address
     dialogs.expectMessage("Please enter an integer.");
-    handlers.OnWrite();
+    handlers.onWrite();
     EXPECT_EQ(window.focused(), ControlId::Address);
     EXPECT_EQ(window.fields().run, 10);
-    EXPECT_EQ(engine.commands().Count(), 10);
+    EXPECT_EQ(engine.commands().count(), 10);
 }
 
 TEST_F(HandlersTest, ReadQueuesTheFiveReads) {
     openPort();
-    handlers.OnRead();
+    handlers.onRead();
     EXPECT_TRUE(engine.rxBusy());
     EXPECT_EQ(queued(), (std::vector<int>{13, 3, 9, 11, 7}));
 }
 
 TEST_F(HandlersTest, ConnectButtonStartsStopsAndClosesWithConfirmation) {
     window.fields().commPort = 3;
-    handlers.OnConnect();
+    handlers.onConnect();
     EXPECT_TRUE(engine.connecting());
-    EXPECT_EQ(engine.commands().Count(), 62);
+    EXPECT_EQ(engine.commands().count(), 62);
 
-    handlers.OnConnect();  // before the port opened: no question
+    handlers.onConnect();  // before the port opened: no question
     EXPECT_FALSE(engine.connecting());
     EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
 
     window.setChecked(ControlId::FluidCal, true);
     openPort();
     dialogs.expectQuestion("Confirm \n Close Port", false);
-    handlers.OnConnect();
+    handlers.onConnect();
     EXPECT_TRUE(engine.portOpen());
 
     dialogs.expectQuestion("Confirm \n Close Port", true);
-    handlers.OnConnect();
+    handlers.onConnect();
     EXPECT_FALSE(engine.portOpen());
     EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
     EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
@@ -234,7 +234,7 @@ TEST_F(HandlersTest, ConnectButtonStartsStopsAndClosesWithConfirmation) {
 
 TEST_F(HandlersTest, ConnectWithFluidCalQueuesFiveCalibrationStarts) {
     window.setChecked(ControlId::FluidCal, true);
-    handlers.OnConnect();
+    handlers.onConnect();
     const std::vector<int> order = queued();
     ASSERT_EQ(order.size(), 67u);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 10),
@@ -248,35 +248,35 @@ TEST_F(HandlersTest, SetDefaultsTouchesNeitherAddressNorComPortNorTheDevice) {
     window.fields().machineName = "Depot";
     window.setText(ControlId::MachineName, "Depot");
     window.setChecked(ControlId::PowerSaveOn, true);
-    handlers.OnSetDefaults();
+    handlers.onSetDefaults();
     EXPECT_EQ(window.text(ControlId::Address), "7");
     EXPECT_EQ(window.text(ControlId::CommPort), "4");
     EXPECT_EQ(window.text(ControlId::Run), "10");
     EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
     EXPECT_EQ(window.fields().machineName, "Depot");
     EXPECT_FALSE(window.isChecked(ControlId::PowerSaveOn));
-    EXPECT_EQ(engine.commands().Count(), 0);
+    EXPECT_EQ(engine.commands().count(), 0);
 }
 
 TEST_F(HandlersTest, ButtonsThatQueueOneRequest) {
-    handlers.OnSetDate();
-    handlers.OnSetService();
+    handlers.onSetDate();
+    handlers.onSetService();
     window.appendLine(ControlId::EventList, "old line");
-    handlers.OnGetAll();
+    handlers.onGetAll();
     EXPECT_EQ(window.lineCount(ControlId::EventList), 0);
     EXPECT_EQ(queued(), (std::vector<int>{21, 14, 16}));
 
     window.appendLine(ControlId::EventList, "line");
-    handlers.OnClear();
+    handlers.onClear();
     EXPECT_EQ(window.lineCount(ControlId::EventList), 0);
-    EXPECT_EQ(engine.commands().Count(), 3);
+    EXPECT_EQ(engine.commands().count(), 3);
 }
 
 TEST_F(HandlersTest, ExitAsksFirst) {
     dialogs.expectQuestion("Confirm Exit", false);
-    EXPECT_FALSE(handlers.ConfirmExit());
+    EXPECT_FALSE(handlers.confirmExit());
     dialogs.expectQuestion("Confirm Exit", true);
-    EXPECT_TRUE(handlers.ConfirmExit());
+    EXPECT_TRUE(handlers.confirmExit());
 }
 
 // Saving and Help change the working folder; each test gets it back.
@@ -302,13 +302,13 @@ TEST_F(FilesTest, SaveWritesTheEventListAndTheReport) {
     window.appendLine(ControlId::EventList, "*** Smoke");
     window.appendLine(ControlId::EventList, "Event = Mains Fail");
     dialogs.expectSaveFile((folder / "events.txt").string());
-    handlers.OnSaveEvents();
+    handlers.onSaveEvents();
     EXPECT_EQ(readBytes(folder / "events.txt"),
               "Event = System Set at 01/02/25 10:00:00          *** Smoke\r\n"
               "Event = Mains Fail\r\n");
 
     dialogs.expectSaveFile((folder / "settings.txt").string());
-    handlers.OnSaveAll();
+    handlers.onSaveAll();
     const std::string report = readBytes(folder / "settings.txt");
     EXPECT_EQ(report.rfind("KELO CONFIGURATION SETTINGS\r\n***************************\r\n", 0),
               0u);
@@ -317,9 +317,9 @@ TEST_F(FilesTest, SaveWritesTheEventListAndTheReport) {
 
 TEST_F(FilesTest, CancelledSaveWritesNothing) {
     dialogs.expectSaveFile(std::nullopt);
-    handlers.OnSaveAll();
+    handlers.onSaveAll();
     dialogs.expectSaveFile(std::string());
-    handlers.OnSaveEvents();
+    handlers.onSaveEvents();
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
@@ -331,8 +331,8 @@ TEST_F(FilesTest, SaveIntoAFolderThatCannotBeWrittenTellsTheUser) {
     }
     const std::string path = (locked / "settings.txt").string();
     dialogs.expectSaveFile(path);
-    dialogs.expectMessage(SaveFailedMessage(path, "Permission denied"));
-    handlers.OnSaveAll();
+    dialogs.expectMessage(saveFailedMessage(path, "Permission denied"));
+    handlers.onSaveAll();
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(locked / "settings.txt"));
 }
@@ -340,10 +340,10 @@ TEST_F(FilesTest, SaveIntoAFolderThatCannotBeWrittenTellsTheUser) {
 TEST_F(FilesTest, HelpOpensTheManualInTheFolderOfTheLastSave) {
     std::ofstream(folder / "kelo manual.pdf") << "%PDF";
     dialogs.expectSaveFile((folder / "report.txt").string());
-    handlers.OnSaveAll();
+    handlers.onSaveAll();
 
     dialogs.expectOpen((fs::canonical(folder) / "kelo manual.pdf").string(), true);
-    handlers.OnHelp();
+    handlers.onHelp();
 }
 
 TEST_F(FilesTest, HelpWithoutTheManualShowsTheFolder) {
@@ -351,14 +351,14 @@ TEST_F(FilesTest, HelpWithoutTheManualShowsTheFolder) {
     const std::string here = fs::current_path().string();
     dialogs.expectMessage("Help files not found !\n Navigate to find");
     dialogs.expectOpen(here, true);
-    handlers.OnHelp();
+    handlers.onHelp();
 
     // A manual that no program can show: the same message and folder.
     std::ofstream(folder / "kelo manual.pdf") << "%PDF";
     dialogs.expectOpen(here + "/kelo manual.pdf", false);
     dialogs.expectMessage("Help files not found !\n Navigate to find");
     dialogs.expectOpen(here, false);
-    handlers.OnHelp();
+    handlers.onHelp();
 }
 
 TEST_F(FilesTest, HelpInAWorkingFolderThatWasDeletedShowsOnlyTheMessage) {
@@ -367,7 +367,7 @@ TEST_F(FilesTest, HelpInAWorkingFolderThatWasDeletedShowsOnlyTheMessage) {
     fs::current_path(gone);
     fs::remove(gone);
     dialogs.expectMessage("Help files not found !\n Navigate to find");
-    handlers.OnHelp();
+    handlers.onHelp();
 }
 
 TEST_F(FilesTest, HelpBuildsTheWholePathInADeepFolder) {
@@ -380,7 +380,7 @@ TEST_F(FilesTest, HelpBuildsTheWholePathInADeepFolder) {
     fs::current_path(deep);
     ASSERT_GT(fs::current_path().string().size(), 300u);
     dialogs.expectOpen(fs::current_path().string() + "/kelo manual.pdf", true);
-    handlers.OnHelp();
+    handlers.onHelp();
 }
 
 }  // namespace

@@ -6,14 +6,14 @@
 
 namespace configui {
 
-std::string ManualPath(const std::string& folder) {
+std::string manualPath(const std::string& folder) {
     if (!folder.empty() && folder.back() == '/') {
         return folder + kManualFileName;
     }
     return folder + "/" + kManualFileName;
 }
 
-std::string CurrentDirectory() {
+std::string currentDirectory() {
     // getcwd with a buffer that grows, so a deep folder is never cut short.
     std::string buffer(256, '\0');
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -26,7 +26,7 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
-std::string FolderOf(const std::string& filePath) {
+std::string folderOf(const std::string& filePath) {
     const auto slash = filePath.find_last_of('/');
     if (slash == std::string::npos) {
         return ".";
@@ -34,7 +34,7 @@ std::string FolderOf(const std::string& filePath) {
     return slash == 0 ? "/" : filePath.substr(0, slash);
 }
 
-std::string PortListHint(const std::vector<platform::PortInfo>& ports) {
+std::string portListHint(const std::vector<platform::PortInfo>& ports) {
     std::string hint = "COM port number (1 to 9).";
     if (ports.empty()) {
         return hint + "\nNo serial ports found on this computer.";

@@ -13,15 +13,15 @@ inline constexpr char kManualFileName[] = "kelo manual.pdf";
 inline constexpr char kHelpNotFoundMessage[] = "Help files not found !\n Navigate to find";
 
 // The manual in `folder`, however long the folder's path is.
-std::string ManualPath(const std::string& folder);
+std::string manualPath(const std::string& folder);
 
 // The program's current working directory; empty if it cannot be had.
-std::string CurrentDirectory();
+std::string currentDirectory();
 
 // The folder part of a file path ("/a/b.txt" gives "/a").
-std::string FolderOf(const std::string& filePath);
+std::string folderOf(const std::string& filePath);
 
 // The COM port field's tooltip: each number present now with its device.
-std::string PortListHint(const std::vector<platform::PortInfo>& ports);
+std::string portListHint(const std::vector<platform::PortInfo>& ports);
 
 }  // namespace configui

@@ -5,32 +5,32 @@
 namespace configui {
 namespace {
 
-TEST(ManualPath, JoinsTheFolderAndTheManualWhateverItsLength) {
-    EXPECT_EQ(ManualPath("/home/kelo"), "/home/kelo/kelo manual.pdf");
-    EXPECT_EQ(ManualPath("/"), "/kelo manual.pdf");
+TEST(manualPath, JoinsTheFolderAndTheManualWhateverItsLength) {
+    EXPECT_EQ(manualPath("/home/kelo"), "/home/kelo/kelo manual.pdf");
+    EXPECT_EQ(manualPath("/"), "/kelo manual.pdf");
     const std::string deep = "/" + std::string(300, 'd');
-    EXPECT_EQ(ManualPath(deep), deep + "/kelo manual.pdf");
+    EXPECT_EQ(manualPath(deep), deep + "/kelo manual.pdf");
 }
 
-TEST(FolderOf, TakesThePartBeforeTheFileName) {
-    EXPECT_EQ(FolderOf("/a/b/report.txt"), "/a/b");
-    EXPECT_EQ(FolderOf("/report.txt"), "/");
-    EXPECT_EQ(FolderOf("report.txt"), ".");
+TEST(folderOf, TakesThePartBeforeTheFileName) {
+    EXPECT_EQ(folderOf("/a/b/report.txt"), "/a/b");
+    EXPECT_EQ(folderOf("/report.txt"), "/");
+    EXPECT_EQ(folderOf("report.txt"), ".");
 }
 
-TEST(PortListHint, NamesEachPortWithItsDevice) {
+TEST(portListHint, NamesEachPortWithItsDevice) {
     const std::vector<platform::PortInfo> ports = {
         {1, "/dev/ttyS0", "ttyS0"},
         {3, "/dev/serial/by-id/usb-FTDI", "FTDI FT232R USB UART (/dev/ttyUSB0)"},
         {4, "/dev/pts/7", ""},
     };
-    EXPECT_EQ(PortListHint(ports),
+    EXPECT_EQ(portListHint(ports),
               "COM port number (1 to 9).\n"
               "Ports present now:\n"
               "COM1  ttyS0\n"
               "COM3  FTDI FT232R USB UART (/dev/ttyUSB0)\n"
               "COM4  /dev/pts/7");
-    EXPECT_EQ(PortListHint({}),
+    EXPECT_EQ(portListHint({}),
               "COM port number (1 to 9).\nNo serial ports found on this computer.");
 }
 

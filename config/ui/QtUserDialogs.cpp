@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "CAboutDlg.h"
+#include "AboutDialog.h"
 
 namespace configui {
 
@@ -48,7 +48,7 @@ bool QtUserDialogs::openWithDesktop(const std::string& path) {
 }
 
 void QtUserDialogs::showAbout() {
-    CAboutDlg about(m_parent);
+    AboutDialog about(m_parent);
     about.exec();
 }
 

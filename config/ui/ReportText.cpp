@@ -4,21 +4,21 @@ namespace configui {
 
 using devicelink::ControlId;
 
-bool IsContinuationEntry(const std::string& entry) {
+bool isContinuationEntry(const std::string& entry) {
     return entry.size() >= 2 && entry[1] == '*';
 }
 
-std::string BuildEventListText(const std::vector<std::string>& entries) {
+std::string buildEventListText(const std::vector<std::string>& entries) {
     std::string text;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         text += entries[i];
-        const bool detailFollows = i + 1 < entries.size() && IsContinuationEntry(entries[i + 1]);
+        const bool detailFollows = i + 1 < entries.size() && isContinuationEntry(entries[i + 1]);
         text += detailFollows ? "          " : "\n";
     }
     return text;
 }
 
-SettingsReportValues ReadReportValues(const devicelink::DialogControls& window,
+SettingsReportValues readReportValues(const devicelink::DialogControls& window,
                                       const devicelink::DialogFields& fields) {
     SettingsReportValues v;
     v.machineName = fields.machineName;
@@ -45,7 +45,7 @@ SettingsReportValues ReadReportValues(const devicelink::DialogControls& window,
     return v;
 }
 
-std::string BuildSettingsReport(const SettingsReportValues& v) {
+std::string buildSettingsReport(const SettingsReportValues& v) {
     auto onOff = [](bool on) { return on ? "On" : "Off"; };
     // Aux Out puts its blanks before each word; the other two relays put one
     // blank on each side of the gap. Both read the same.
@@ -82,7 +82,7 @@ std::string BuildSettingsReport(const SettingsReportValues& v) {
     return r;
 }
 
-std::vector<std::string> ListEntries(const devicelink::DialogControls& window,
+std::vector<std::string> listEntries(const devicelink::DialogControls& window,
                                      devicelink::ControlId list) {
     std::vector<std::string> entries;
     const int count = window.lineCount(list);

@@ -10,11 +10,11 @@
 namespace configui {
 
 // A detail entry of the event list ("*** ...") continues the event before it.
-bool IsContinuationEntry(const std::string& entry);
+bool isContinuationEntry(const std::string& entry);
 
 // One file line per event: an entry followed by a continuation entry is
 // followed by ten blanks, every other entry by a line end.
-std::string BuildEventListText(const std::vector<std::string>& entries);
+std::string buildEventListText(const std::vector<std::string>& entries);
 
 // What the settings report shows, as the window holds it.
 struct SettingsReportValues {
@@ -43,14 +43,14 @@ struct SettingsReportValues {
 
 // The numbers come from the fields (the values last exchanged), not from the
 // edits' texts; the rest from the controls as they stand.
-SettingsReportValues ReadReportValues(const devicelink::DialogControls& window,
+SettingsReportValues readReportValues(const devicelink::DialogControls& window,
                                       const devicelink::DialogFields& fields);
 
 // The seventeen lines of the settings report.
-std::string BuildSettingsReport(const SettingsReportValues& values);
+std::string buildSettingsReport(const SettingsReportValues& values);
 
 // Every entry of a list control, in order.
-std::vector<std::string> ListEntries(const devicelink::DialogControls& window,
+std::vector<std::string> listEntries(const devicelink::DialogControls& window,
                                      devicelink::ControlId list);
 
 }  // namespace configui

@@ -27,15 +27,15 @@ TEST(EventListText, GroupsEachEventWithItsDetailLines) {
         {{"*** orphan", "B"}, "*** orphan\nB\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BuildEventListText(c.entries), c.text);
+        EXPECT_EQ(buildEventListText(c.entries), c.text);
     }
 }
 
 // The window as it stands right after start-up.
-devicelink::MemoryControls StartUpWindow() {
+devicelink::MemoryControls startUpWindow() {
     devicelink::MemoryControls window;
     window.setItemCount(ControlId::AuxOutMode, 2);
-    ApplyDefaultControls(window);
+    applyDefaultControls(window);
     // The combo boxes show the chosen item's text in their edit part.
     window.setText(ControlId::AuxInMode, "SAI");
     window.setText(ControlId::AuxOutMode, "MainsOk");
@@ -46,8 +46,8 @@ devicelink::MemoryControls StartUpWindow() {
 }
 
 TEST(SettingsReport, AfterStartUpShowsTheSeventeenDefaultLines) {
-    devicelink::MemoryControls window = StartUpWindow();
-    const std::string report = BuildSettingsReport(ReadReportValues(window, window.fields()));
+    devicelink::MemoryControls window = startUpWindow();
+    const std::string report = buildSettingsReport(readReportValues(window, window.fields()));
     EXPECT_EQ(report,
               "KELO CONFIGURATION SETTINGS\n"
               "***************************\n"
@@ -69,7 +69,7 @@ TEST(SettingsReport, AfterStartUpShowsTheSeventeenDefaultLines) {
 }
 
 TEST(SettingsReport, ShowsTheOtherTextOfEachPair) {
-    devicelink::MemoryControls window = StartUpWindow();
+    devicelink::MemoryControls window = startUpWindow();
     window.setChecked(ControlId::VoltageApplied, false);
     window.setChecked(ControlId::PowerSaveOn, true);
     window.setChecked(ControlId::SysOk, true);
@@ -87,7 +87,7 @@ TEST(SettingsReport, ShowsTheOtherTextOfEachPair) {
     window.fields().machineName = "Depot";
     window.fields().retrig = 55;
 
-    const std::string report = BuildSettingsReport(ReadReportValues(window, window.fields()));
+    const std::string report = buildSettingsReport(readReportValues(window, window.fields()));
     for (const char* line :
          {"Machine Name = Depot\n", "Retrig Timer = 55\n", "Input Polarity = Voltage Removed\n",
           "Power Save = On\n", "System Status = System Ok\n", "Fluid Status = Fluid Ok\n",
@@ -98,9 +98,9 @@ TEST(SettingsReport, ShowsTheOtherTextOfEachPair) {
 }
 
 TEST(SettingsReport, NumbersComeFromTheFieldsNotFromTheEdits) {
-    devicelink::MemoryControls window = StartUpWindow();
+    devicelink::MemoryControls window = startUpWindow();
     window.setText(ControlId::Run, "45");  // typed, not yet exchanged
-    const std::string report = BuildSettingsReport(ReadReportValues(window, window.fields()));
+    const std::string report = buildSettingsReport(readReportValues(window, window.fields()));
     EXPECT_NE(report.find("Run Timer = 10\n"), std::string::npos);
 }
 

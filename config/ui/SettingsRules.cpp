@@ -4,7 +4,7 @@ namespace configui {
 
 using devicelink::ControlId;
 
-std::optional<std::string> CheckTimers(int backStop, int run, int retrig) {
+std::optional<std::string> checkTimers(int backStop, int run, int retrig) {
     if (backStop > 60 || backStop < 2) {
         return "BackStop range is\n 2 minutes to 60 minutes";
     }
@@ -15,14 +15,14 @@ std::optional<std::string> CheckTimers(int backStop, int run, int retrig) {
         if (retrig > 250) {
             return "Retrig max is \n 250s";
         }
-        if (retrig < RetrigMinimum(run)) {
-            return "Retrig minimum is \n" + std::to_string(RetrigMinimum(run));
+        if (retrig < retrigMinimum(run)) {
+            return "Retrig minimum is \n" + std::to_string(retrigMinimum(run));
         }
     }
     return std::nullopt;
 }
 
-void ApplyDefaultControls(devicelink::DialogControls& window) {
+void applyDefaultControls(devicelink::DialogControls& window) {
     window.setText(ControlId::MachineName, kDefaultNameText);
 
     window.setSelection(ControlId::AuxInMode, 1);      // "SAI"
@@ -42,7 +42,7 @@ void ApplyDefaultControls(devicelink::DialogControls& window) {
     window.setChecked(ControlId::FaultSuppressOn, false);
 }
 
-void ApplyDefaultTimers(devicelink::DialogFields& fields) {
+void applyDefaultTimers(devicelink::DialogFields& fields) {
     fields.backStop = 15;
     fields.run = 10;
     fields.retrig = 0;

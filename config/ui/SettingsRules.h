@@ -10,17 +10,17 @@
 namespace configui {
 
 // The smallest non-zero Retrig that goes with this Run time.
-inline int RetrigMinimum(int run) {
+inline int retrigMinimum(int run) {
     return run + 40;
 }
 
 // The message of the first timer rule broken, checked in the order BackStop,
 // Run, Retrig; nothing when all three may be written. Retrig 0 means "off" and
 // is accepted whatever Run is.
-std::optional<std::string> CheckTimers(int backStop, int run, int retrig);
+std::optional<std::string> checkTimers(int backStop, int run, int retrig);
 
 // The device accepts addresses 1 to 9 only; anything else is written as 2.
-inline int AddressToWrite(int address) {
+inline int addressToWrite(int address) {
     return (address < 1 || address > 9) ? 2 : address;
 }
 
@@ -29,10 +29,10 @@ inline constexpr char kDefaultNameText[] = "Insert name here";
 
 // Sets the name edit, the five mode combo boxes and the nine option boxes to
 // the factory settings.
-void ApplyDefaultControls(devicelink::DialogControls& window);
+void applyDefaultControls(devicelink::DialogControls& window);
 
 // Sets BackStop, Run and Retrig to the factory settings; the address and the
 // COM port are not touched.
-void ApplyDefaultTimers(devicelink::DialogFields& fields);
+void applyDefaultTimers(devicelink::DialogFields& fields);
 
 }  // namespace configui

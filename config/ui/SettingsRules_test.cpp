@@ -9,7 +9,7 @@ namespace {
 
 using devicelink::ControlId;
 
-TEST(CheckTimers, AcceptsOrNamesTheFirstRuleBroken) {
+TEST(checkTimers, AcceptsOrNamesTheFirstRuleBroken) {
     const std::string backStopRange = "BackStop range is\n 2 minutes to 60 minutes";
     const std::string runRange = "Run Timer range is\n 6s to 59s";
     const std::string retrigMax = "Retrig max is \n 250s";
@@ -39,18 +39,18 @@ TEST(CheckTimers, AcceptsOrNamesTheFirstRuleBroken) {
         {15, 10, -5, "Retrig minimum is \n50"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckTimers(c.backStop, c.run, c.retrig), c.message)
+        EXPECT_EQ(checkTimers(c.backStop, c.run, c.retrig), c.message)
             << "BackStop " << c.backStop << ", Run " << c.run << ", Retrig " << c.retrig;
     }
 }
 
-TEST(AddressToWrite, KeepsOneToNineAndSendsTwoOtherwise) {
-    EXPECT_EQ(AddressToWrite(1), 1);
-    EXPECT_EQ(AddressToWrite(9), 9);
-    EXPECT_EQ(AddressToWrite(10), 2);
-    EXPECT_EQ(AddressToWrite(12), 2);
-    EXPECT_EQ(AddressToWrite(0), 2);
-    EXPECT_EQ(AddressToWrite(-1), 2);
+TEST(addressToWrite, KeepsOneToNineAndSendsTwoOtherwise) {
+    EXPECT_EQ(addressToWrite(1), 1);
+    EXPECT_EQ(addressToWrite(9), 9);
+    EXPECT_EQ(addressToWrite(10), 2);
+    EXPECT_EQ(addressToWrite(12), 2);
+    EXPECT_EQ(addressToWrite(0), 2);
+    EXPECT_EQ(addressToWrite(-1), 2);
 }
 
 TEST(DefaultSettings, PutTheFactorySettingsIntoTheWindow) {
@@ -60,7 +60,7 @@ TEST(DefaultSettings, PutTheFactorySettingsIntoTheWindow) {
     window.setChecked(ControlId::AuxOutLatching, true);
     window.setSelection(ControlId::FanMode, 3);
 
-    ApplyDefaultControls(window);
+    applyDefaultControls(window);
 
     EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
     EXPECT_EQ(window.selection(ControlId::AuxInMode), 1);
@@ -85,7 +85,7 @@ TEST(DefaultSettings, PutTheFactorySettingsIntoTheWindow) {
     fields.run = 30;
     fields.commPort = 4;
     fields.backStop = 45;
-    ApplyDefaultTimers(fields);
+    applyDefaultTimers(fields);
     EXPECT_EQ(fields.backStop, 15);
     EXPECT_EQ(fields.run, 10);
     EXPECT_EQ(fields.retrig, 0);

@@ -67,7 +67,7 @@ FileWriteResult writeInPlace(const std::string& path, const std::string& bytes) 
 
 }  // namespace
 
-std::string WithCrLf(const std::string& text) {
+std::string withCrLf(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     for (char c : text) {
@@ -79,7 +79,7 @@ std::string WithCrLf(const std::string& text) {
     return out;
 }
 
-FileWriteResult WriteTextFile(const std::string& path, const std::string& text) {
+FileWriteResult writeTextFile(const std::string& path, const std::string& text) {
     if (path.empty()) {
         return failure(ENOENT);
     }
@@ -96,7 +96,7 @@ FileWriteResult WriteTextFile(const std::string& path, const std::string& text) 
             return failure(errno);
         }
         if (!S_ISREG(existing.st_mode)) {
-            return writeInPlace(path, WithCrLf(text));
+            return writeInPlace(path, withCrLf(text));
         }
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             target = resolved;
@@ -105,17 +105,17 @@ FileWriteResult WriteTextFile(const std::string& path, const std::string& text) 
         mode = existing.st_mode & 07777;
     }
 
-    std::string temporary = FolderOf(target) + "/." + nameOf(target) + ".XXXXXX";
+    std::string temporary = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         // A folder that takes no new files may still hold a file the user may
         // write: empty it and write it as it stands, as a plain save would.
         if ((errno == EACCES || errno == EPERM) && existingFile) {
-            return writeInPlace(target, WithCrLf(text));
+            return writeInPlace(target, withCrLf(text));
         }
         return failure(errno);
     }
-    const bool written = writeAll(fd, WithCrLf(text)) && ::fchmod(fd, mode) == 0;
+    const bool written = writeAll(fd, withCrLf(text)) && ::fchmod(fd, mode) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     const int closeError = errno;
@@ -131,7 +131,7 @@ FileWriteResult WriteTextFile(const std::string& path, const std::string& text) 
     return FileWriteResult{true, {}};
 }
 
-std::string SaveFailedMessage(const std::string& path, const std::string& error) {
+std::string saveFailedMessage(const std::string& path, const std::string& error) {
     return "The file could not be saved:\n" + path + "\n" + error;
 }
 

@@ -12,7 +12,7 @@ struct FileWriteResult {
 };
 
 // "a\nb" gives "a\r\nb".
-std::string WithCrLf(const std::string& text);
+std::string withCrLf(const std::string& text);
 
 // Replaces the file at `path` with `text` (CR LF line ends), or creates it.
 // The new content goes to a temporary file beside it first and then takes the
@@ -20,9 +20,9 @@ std::string WithCrLf(const std::string& text);
 // whole and no half-written one behind. A file the user may not write is not
 // replaced. A pipe or a device is written into, and so is an existing file in
 // a folder where no temporary file can be made.
-FileWriteResult WriteTextFile(const std::string& path, const std::string& text);
+FileWriteResult writeTextFile(const std::string& path, const std::string& text);
 
 // The message that tells the user a file could not be saved.
-std::string SaveFailedMessage(const std::string& path, const std::string& error);
+std::string saveFailedMessage(const std::string& path, const std::string& error);
 
 }  // namespace configui

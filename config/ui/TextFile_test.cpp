@@ -39,16 +39,16 @@ protected:
     fs::path folder;
 };
 
-TEST(WithCrLf, StoresEachLineEndAsCrLf) {
-    EXPECT_EQ(WithCrLf(""), "");
-    EXPECT_EQ(WithCrLf("a\nb\n"), "a\r\nb\r\n");
-    EXPECT_EQ(WithCrLf("\n\n"), "\r\n\r\n");
-    EXPECT_EQ(WithCrLf("\xE9t\xE9"), "\xE9t\xE9");  // 8-bit characters as they are
+TEST(withCrLf, StoresEachLineEndAsCrLf) {
+    EXPECT_EQ(withCrLf(""), "");
+    EXPECT_EQ(withCrLf("a\nb\n"), "a\r\nb\r\n");
+    EXPECT_EQ(withCrLf("\n\n"), "\r\n\r\n");
+    EXPECT_EQ(withCrLf("\xE9t\xE9"), "\xE9t\xE9");  // 8-bit characters as they are
 }
 
 TEST_F(TextFileTest, CreatesTheFileWithCrLfLineEnds) {
     const fs::path file = folder / "report.txt";
-    const FileWriteResult result = WriteTextFile(file.string(), "one\ntwo\n");
+    const FileWriteResult result = writeTextFile(file.string(), "one\ntwo\n");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(readBytes(file), "one\r\ntwo\r\n");
     EXPECT_EQ(fileCount(), 1u);  // no temporary file left behind
@@ -59,7 +59,7 @@ TEST_F(TextFileTest, ReplacesTheWholeContentOfAnExistingFile) {
     std::ofstream(file) << std::string(5000, 'x');
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-    ASSERT_TRUE(WriteTextFile(file.string(), "short\n").ok);
+    ASSERT_TRUE(writeTextFile(file.string(), "short\n").ok);
     EXPECT_EQ(readBytes(file), "short\r\n");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -67,7 +67,7 @@ TEST_F(TextFileTest, ReplacesTheWholeContentOfAnExistingFile) {
 
 TEST_F(TextFileTest, EmptyTextGivesAnEmptyFile) {
     const fs::path file = folder / "empty.txt";
-    ASSERT_TRUE(WriteTextFile(file.string(), "").ok);
+    ASSERT_TRUE(writeTextFile(file.string(), "").ok);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 0u);
 }
@@ -79,7 +79,7 @@ TEST_F(TextFileTest, FailsInAFolderThatCannotBeWrittenAndLeavesNothing) {
     if (!root) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    const FileWriteResult result = WriteTextFile((locked / "report.txt").string(), "x\n");
+    const FileWriteResult result = writeTextFile((locked / "report.txt").string(), "x\n");
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_FALSE(fs::exists(locked / "report.txt"));
@@ -94,7 +94,7 @@ TEST_F(TextFileTest, KeepsAReadOnlyFileAsItWas) {
     const fs::path file = folder / "locked.txt";
     std::ofstream(file) << "keep me";
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(WriteTextFile(file.string(), "new\n").ok);
+    EXPECT_FALSE(writeTextFile(file.string(), "new\n").ok);
     EXPECT_EQ(readBytes(file), "keep me");
     EXPECT_EQ(fileCount(), 1u);
 }
@@ -106,22 +106,22 @@ TEST_F(TextFileTest, WritesAWritableFileInAFolderThatTakesNoNewFiles) {
     const fs::path file = folder / "report.txt";
     std::ofstream(file) << "old content, longer than the new";
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const FileWriteResult result = WriteTextFile(file.string(), "new\n");
+    const FileWriteResult result = writeTextFile(file.string(), "new\n");
     EXPECT_TRUE(result.ok) << result.error;
     EXPECT_EQ(readBytes(file), "new\r\n");
 }
 
 TEST_F(TextFileTest, FailsForAFolderOrAMissingFolder) {
-    EXPECT_FALSE(WriteTextFile(folder.string(), "x\n").ok);
-    EXPECT_FALSE(WriteTextFile((folder / "no such folder" / "r.txt").string(), "x\n").ok);
-    EXPECT_FALSE(WriteTextFile("", "x\n").ok);
+    EXPECT_FALSE(writeTextFile(folder.string(), "x\n").ok);
+    EXPECT_FALSE(writeTextFile((folder / "no such folder" / "r.txt").string(), "x\n").ok);
+    EXPECT_FALSE(writeTextFile("", "x\n").ok);
 }
 
 TEST_F(TextFileTest, WritesThroughALinkIntoTheFileItNames) {
     const fs::path real = folder / "real.txt";
     std::ofstream(real) << "old";
     fs::create_symlink(real, folder / "link.txt");
-    ASSERT_TRUE(WriteTextFile((folder / "link.txt").string(), "new\n").ok);
+    ASSERT_TRUE(writeTextFile((folder / "link.txt").string(), "new\n").ok);
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
     EXPECT_EQ(readBytes(real), "new\r\n");
 }
@@ -131,11 +131,11 @@ TEST_F(TextFileTest, WritesThroughALinkIntoTheFileItNames) {
 TEST_F(TextFileTest, WritesIntoAPipeAndFailsForOneNobodyReads) {
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_FALSE(WriteTextFile(pipe.string(), "x\n").ok);
+    EXPECT_FALSE(writeTextFile(pipe.string(), "x\n").ok);
 
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_TRUE(WriteTextFile(pipe.string(), "a\nb\n").ok);
+    EXPECT_TRUE(writeTextFile(pipe.string(), "a\nb\n").ok);
     char buffer[16] = {};
     const ssize_t n = ::read(reader, buffer, sizeof buffer);
     ::close(reader);

@@ -85,7 +85,7 @@ private:
 
 }  // namespace
 
-bool FileExist(const std::string& fname) {
+bool fileExists(const std::string& fname) {
     if (fname.empty()) {
         return false;
     }
@@ -118,7 +118,7 @@ void resetImage(FlashImage& image) {
     std::fill(image.begin(), image.begin() + kResetSlots, std::uint8_t{0xFF});
 }
 
-HexLoad convertintelhex(const std::string& fname, FlashImage& image) {
+HexLoad loadIntelHex(const std::string& fname, FlashImage& image) {
     LineReader reader(fname);
     if (!reader.opened()) {
         return {0, kMsgCannotOpen};
@@ -157,22 +157,22 @@ HexLoad convertintelhex(const std::string& fname, FlashImage& image) {
     return {1, {}};
 }
 
-std::string converttointelhex(std::span<const std::uint8_t> values, int addr, int rectype) {
+std::string toHexRecord(std::span<const std::uint8_t> values, int addr, int rectype) {
     const auto valcount = static_cast<unsigned>(values.size());
     const auto high = static_cast<unsigned>(addr / 256);
     const auto low = static_cast<unsigned>(addr % 256);
     unsigned sum = valcount + high + low + static_cast<unsigned>(rectype);
-    std::string a = ":" + bytetohex(valcount) + bytetohex(high) + bytetohex(low) +
-                    bytetohex(static_cast<unsigned>(rectype));
+    std::string a = ":" + hexByte(valcount) + hexByte(high) + hexByte(low) +
+                    hexByte(static_cast<unsigned>(rectype));
     for (const std::uint8_t value : values) {
-        a += bytetohex(value);
+        a += hexByte(value);
         sum += value;
     }
-    a += bytetohex((256 - sum % 256) % 256);
+    a += hexByte((256 - sum % 256) % 256);
     return a;
 }
 
-std::string bytetohex(unsigned value) {
+std::string hexByte(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "%02X", value);
     return text;

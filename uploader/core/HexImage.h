@@ -1,6 +1,6 @@
 // The firmware image and the Intel HEX file it is loaded from.
 //
-// `flashimage` holds one byte per flash address; 0xFF marks a byte the file did
+// The flash image holds one byte per flash address; 0xFF marks a byte the file did
 // not set. Only data records (type 00) are loaded, each at its own 16-bit address.
 #pragma once
 
@@ -21,7 +21,7 @@ inline constexpr const char* kMsgNotIntelHex = "The firmware file is not an Inte
 
 // True when `fname` is not empty and names an existing ordinary file that is not
 // hidden (its name does not begin with a dot).
-bool FileExist(const std::string& fname);
+bool fileExists(const std::string& fname);
 
 enum class FirstLine { Pass, NotIntelHex, Unreadable };
 
@@ -41,13 +41,13 @@ struct HexLoad {
 // checksum fails, or whose data lie beyond the image, naming the record's line;
 // a file that cannot be read gives kMsgCannotOpen. Slots no record names keep
 // their value: reset the image first.
-HexLoad convertintelhex(const std::string& fname, FlashImage& image);
+HexLoad loadIntelHex(const std::string& fname, FlashImage& image);
 
 // One record as text, without a line end: ":" count address type data checksum.
 // At most 255 values; `addr` 0 to 65535.
-std::string converttointelhex(std::span<const std::uint8_t> values, int addr, int rectype);
+std::string toHexRecord(std::span<const std::uint8_t> values, int addr, int rectype);
 
 // Upper-case hexadecimal, at least two digits: 5 gives 05, 256 gives 100.
-std::string bytetohex(unsigned value);
+std::string hexByte(unsigned value);
 
 }  // namespace kelofw

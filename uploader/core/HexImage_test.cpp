@@ -22,35 +22,35 @@ protected:
 
     HexLoad load(const std::string& text) {
         resetImage(image);
-        return convertintelhex(write(text), image);
+        return loadIntelHex(write(text), image);
     }
 
     platform::testing::TempConfigHome m_dir;
     FlashImage image{};
 };
 
-TEST(HexText, BytetohexHasAtLeastTwoUpperCaseDigits) {
+TEST(HexText, HexByteHasAtLeastTwoUpperCaseDigits) {
     const std::pair<unsigned, const char*> cases[] = {{0, "00"},   {5, "05"},    {30, "1E"},
                                                       {255, "FF"}, {256, "100"}, {0xABC, "ABC"}};
     for (const auto& [value, text] : cases) {
-        EXPECT_EQ(bytetohex(value), text) << value;
+        EXPECT_EQ(hexByte(value), text) << value;
     }
 }
 
-TEST(HexText, ConverttointelhexBuildsRecordWithChecksum) {
+TEST(HexText, ToHexRecordBuildsRecordWithChecksum) {
     const std::uint8_t values[] = {0x12, 0x34};
-    EXPECT_EQ(converttointelhex(values, 0x0100, 0), ":020100001234B7");
-    EXPECT_EQ(converttointelhex({}, 0, 1), ":00000001FF");
+    EXPECT_EQ(toHexRecord(values, 0x0100, 0), ":020100001234B7");
+    EXPECT_EQ(toHexRecord({}, 0, 1), ":00000001FF");
     const std::uint8_t zeroSum[] = {0x00};
-    EXPECT_EQ(converttointelhex(zeroSum, 0, 0), ":0100000000FF");
+    EXPECT_EQ(toHexRecord(zeroSum, 0, 0), ":0100000000FF");
 }
 
-TEST_F(HexFile, FileExistWantsAVisibleOrdinaryFile) {
-    EXPECT_TRUE(FileExist(write(":00000001FF")));
-    EXPECT_FALSE(FileExist(""));
-    EXPECT_FALSE(FileExist(m_dir.root()));
-    EXPECT_FALSE(FileExist(m_dir.root() + "/missing.hex"));
-    EXPECT_FALSE(FileExist(write(":00000001FF", ".hidden.hex")));
+TEST_F(HexFile, FileExistsWantsAVisibleOrdinaryFile) {
+    EXPECT_TRUE(fileExists(write(":00000001FF")));
+    EXPECT_FALSE(fileExists(""));
+    EXPECT_FALSE(fileExists(m_dir.root()));
+    EXPECT_FALSE(fileExists(m_dir.root() + "/missing.hex"));
+    EXPECT_FALSE(fileExists(write(":00000001FF", ".hidden.hex")));
 }
 
 TEST_F(HexFile, FirstLineTest) {
@@ -73,10 +73,10 @@ TEST_F(HexFile, FirstLineTest) {
 
 TEST_F(HexFile, UnreadableFileIsReportedAsNotOpened) {
     // A regular file by its type whose reads fail.
-    EXPECT_TRUE(FileExist("/proc/self/mem"));
+    EXPECT_TRUE(fileExists("/proc/self/mem"));
     EXPECT_EQ(firstLineTest("/proc/self/mem"), FirstLine::Unreadable);
-    EXPECT_EQ(convertintelhex("/proc/self/mem", image).message, kMsgCannotOpen);
-    EXPECT_EQ(convertintelhex(m_dir.root() + "/gone.hex", image).status, 0);
+    EXPECT_EQ(loadIntelHex("/proc/self/mem", image).message, kMsgCannotOpen);
+    EXPECT_EQ(loadIntelHex(m_dir.root() + "/gone.hex", image).status, 0);
 }
 
 TEST_F(HexFile, LoadsDataRecordsAtTheirOwnAddresses) {
@@ -134,7 +134,7 @@ TEST_F(HexFile, LineNumbersGoBeyondSixteenBits) {
 TEST_F(HexFile, WideSumsAndLongRecords) {
     // 200 bytes of 0xFF sum far beyond a 16-bit count.
     const std::vector<std::uint8_t> values(200, 0xFF);
-    const HexLoad result = load(converttointelhex(values, 0x1000, 0) + "\n");
+    const HexLoad result = load(toHexRecord(values, 0x1000, 0) + "\n");
     ASSERT_EQ(result.status, 1) << result.message;
     EXPECT_EQ(image[0x1000 + 199], 0xFF);
 
@@ -144,7 +144,7 @@ TEST_F(HexFile, WideSumsAndLongRecords) {
         longest[i] = static_cast<std::uint8_t>(i);
     }
     const HexLoad tail =
-        load(converttointelhex(longest, 0x2000, 0) + std::string(5000, 'Z') + "\n:0100000011EE\n");
+        load(toHexRecord(longest, 0x2000, 0) + std::string(5000, 'Z') + "\n:0100000011EE\n");
     ASSERT_EQ(tail.status, 1) << tail.message;
     EXPECT_EQ(image[0x2000 + 254], 254);
     EXPECT_EQ(image[0], 0x11);
@@ -154,16 +154,16 @@ TEST_F(HexFile, DataBeyondTheImageIsRejectedWithItsLine) {
     const std::uint8_t one[] = {0x5A};
     const std::uint8_t two[] = {0x5A, 0x5B};
     // Slot 16384 exists: kept, and the reset leaves it alone.
-    ASSERT_EQ(load(converttointelhex(one, 0x4000, 0)).status, 1);
+    ASSERT_EQ(load(toHexRecord(one, 0x4000, 0)).status, 1);
     EXPECT_EQ(image[16384], 0x5A);
     resetImage(image);
     EXPECT_EQ(image[16384], 0x5A);
 
-    EXPECT_EQ(load(":00000001FF\n" + converttointelhex(two, 0x4000, 0)).message,
+    EXPECT_EQ(load(":00000001FF\n" + toHexRecord(two, 0x4000, 0)).message,
               "Data beyond the flash memory in intel hex file at line 2");
-    EXPECT_EQ(load(converttointelhex(one, 0x8000, 0)).message,
+    EXPECT_EQ(load(toHexRecord(one, 0x8000, 0)).message,
               "Data beyond the flash memory in intel hex file at line 1");
-    EXPECT_EQ(load(converttointelhex(two, 0xFFFF, 0)).status, 0);
+    EXPECT_EQ(load(toHexRecord(two, 0xFFFF, 0)).status, 0);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 namespace kelofw {
 
-std::vector<PortEntry> FillPortList(UploaderPort& port) {
+std::vector<PortEntry> listPorts(UploaderPort& port) {
     std::vector<PortEntry> entries;
     for (int n = 1; n <= kHighestListedPort; ++n) {
-        if (port.portexists(n)) {
+        if (port.portExists(n)) {
             entries.push_back({n, "COM" + std::to_string(n), port.describe(n).value_or("")});
         }
     }

@@ -17,6 +17,6 @@ struct PortEntry {
 };
 
 // COM1 to COM16 that can be opened now, by increasing number.
-std::vector<PortEntry> FillPortList(UploaderPort& port);
+std::vector<PortEntry> listPorts(UploaderPort& port);
 
 }  // namespace kelofw

@@ -1,8 +1,8 @@
-// Waiting for a bootloader's reply: `tickcount`, `ticklimit` and `rxbuffer`.
+// Waiting for a bootloader's reply: `ticksWaited`, `tickLimit` and `replyBytes`.
 //
 // A wait takes bytes from the port until at least `charlen` have come or
-// `ticklimit` ticks of 100 ms have passed, and leaves everything it read in
-// `rxbuffer`, whole: it never judges the reply. Between reads it sleeps in the
+// `tickLimit` ticks of 100 ms have passed, and leaves everything it read in
+// `replyBytes`, whole: it never judges the reply. Between reads it sleeps in the
 // tick source until bytes arrive or the next tick is due.
 #pragma once
 
@@ -17,18 +17,18 @@ class ReplyWait {
 public:
     ReplyWait(UploaderPort& port, TickSource& ticks);
 
-    // The 100 ms tick: adds one to `tickcount`, which stops at its maximum.
+    // The 100 ms tick: adds one to `ticksWaited`, which stops at its maximum.
     void tick();
 
-    // Empties `rxbuffer`, starts `tickcount` at 0 and collects the reply. Ends
+    // Empties `replyBytes`, starts `ticksWaited` at 0 and collects the reply. Ends
     // early when the port has vanished (no byte can come) or on interrupt().
-    void RxWait(int charlen);
+    void waitForReply(int charlen);
 
-    int tickcount() const { return m_tickcount; }
-    int ticklimit() const { return m_ticklimit; }
+    int ticksWaited() const { return m_ticksWaited; }
+    int tickLimit() const { return m_tickLimit; }
     // Keeps its value between waits until a caller sets it again.
-    void setTicklimit(int ticks);
-    const Bytes& rxbuffer() const { return m_rxbuffer; }
+    void setTickLimit(int ticks);
+    const Bytes& replyBytes() const { return m_replyBytes; }
 
     // Ends the current wait, and every later one at once, until clearInterrupt().
     void interrupt() { m_interrupted = true; }
@@ -38,9 +38,9 @@ public:
 private:
     UploaderPort& m_port;
     TickSource& m_ticks;
-    std::int16_t m_tickcount = 0;
-    std::int16_t m_ticklimit = 0;
-    Bytes m_rxbuffer;
+    std::int16_t m_ticksWaited = 0;
+    std::int16_t m_tickLimit = 0;
+    Bytes m_replyBytes;
     bool m_interrupted = false;
 };
 

@@ -17,7 +17,7 @@ using platform::testing::PtyPair;
 using platform::testing::TempConfigHome;
 
 // Every pass is one tick, after a look at the port: a wait with nothing coming
-// ends after exactly `ticklimit` passes.
+// ends after exactly `tickLimit` passes.
 class CountingTicks : public TickSource {
 public:
     int waitForDataOrTick(int fd) override {
@@ -51,123 +51,123 @@ protected:
     ReplyWait wait{port, ticks};
 };
 
-TEST_F(SerialLayer, PortexistsOnlyForPresentOpenablePorts) {
-    EXPECT_TRUE(port.portexists(3));
-    EXPECT_FALSE(port.portexists(4));  // no such number
-    EXPECT_FALSE(port.portexists(5));  // a number whose device is missing
+TEST_F(SerialLayer, PortExistsOnlyForPresentOpenablePorts) {
+    EXPECT_TRUE(port.portExists(3));
+    EXPECT_FALSE(port.portExists(4));  // no such number
+    EXPECT_FALSE(port.portExists(5));  // a number whose device is missing
     EXPECT_FALSE(port.isOpen());
     // Nothing was left open: an exclusive open still succeeds.
-    port.portopen(3, 19200);
+    port.openPort(3, 19200);
     EXPECT_TRUE(port.isOpen());
 }
 
 TEST_F(SerialLayer, NoDeviceWaitRunsToItsTickLimitWithNothing) {
-    port.portopen(5, 19200);  // no message, no handle
+    port.openPort(5, 19200);  // no message, no handle
     EXPECT_FALSE(port.isOpen());
-    port.portwrite("S");
-    wait.setTicklimit(20);
-    wait.RxWait(7);
-    EXPECT_EQ(wait.tickcount(), 20);
+    port.writeBytes("S");
+    wait.setTickLimit(20);
+    wait.waitForReply(7);
+    EXPECT_EQ(wait.ticksWaited(), 20);
     EXPECT_EQ(ticks.calls, 20);
-    EXPECT_TRUE(wait.rxbuffer().empty());
-    wait.RxWait(1);
-    EXPECT_EQ(wait.ticklimit(), 20) << "the limit stays until a caller sets it";
+    EXPECT_TRUE(wait.replyBytes().empty());
+    wait.waitForReply(1);
+    EXPECT_EQ(wait.tickLimit(), 20) << "the limit stays until a caller sets it";
 }
 
 TEST_F(SerialLayer, ReplyLongerThanAwaitedStaysWhole) {
-    port.portopen(3, 19200);
-    wait.setTicklimit(20);
+    port.openPort(3, 19200);
+    wait.setTickLimit(20);
     pty.send(bytesOf("KELOINT!!"));
-    wait.RxWait(7);
-    EXPECT_EQ(wait.rxbuffer(), "KELOINT!!");
+    wait.waitForReply(7);
+    EXPECT_EQ(wait.replyBytes(), "KELOINT!!");
 }
 
 TEST_F(SerialLayer, OneReadTakesAtMost32Bytes) {
-    port.portopen(3, 19200);
-    wait.setTicklimit(20);
+    port.openPort(3, 19200);
+    wait.setTickLimit(20);
     Bytes forty;
     for (int i = 0; i < 40; ++i) {
         forty.push_back(static_cast<char>('A' + i % 26));
     }
     pty.send(bytesOf(forty));
-    wait.RxWait(1);
-    EXPECT_EQ(wait.rxbuffer(), forty.substr(0, 32));
-    wait.RxWait(8);
-    EXPECT_EQ(wait.rxbuffer(), forty.substr(32));
+    wait.waitForReply(1);
+    EXPECT_EQ(wait.replyBytes(), forty.substr(0, 32));
+    wait.waitForReply(8);
+    EXPECT_EQ(wait.replyBytes(), forty.substr(32));
     pty.send(bytesOf(forty));
-    wait.RxWait(40);
-    EXPECT_EQ(wait.rxbuffer(), forty);
+    wait.waitForReply(40);
+    EXPECT_EQ(wait.replyBytes(), forty);
 }
 
 TEST_F(SerialLayer, EveryByteValueTravelsUnchangedBothWays) {
-    port.portopen(3, 19200);
+    port.openPort(3, 19200);
     Bytes all;
     for (int value = 0; value < 256; ++value) {
         all.push_back(static_cast<char>(value));
     }
-    port.portwrite(all);
+    port.writeBytes(all);
     EXPECT_EQ(pty.receive(256, 5000), bytesOf(all));
     pty.send(bytesOf(all));
-    wait.setTicklimit(20);
-    wait.RxWait(256);
-    EXPECT_EQ(wait.rxbuffer(), all);
+    wait.setTickLimit(20);
+    wait.waitForReply(256);
+    EXPECT_EQ(wait.replyBytes(), all);
 }
 
 TEST_F(SerialLayer, OpenStartsWithNothingReceived) {
     pty.send(bytesOf("\rKELOINT"));  // came while no one had the port open
-    port.portopen(3, 19200);
-    wait.setTicklimit(20);
-    wait.RxWait(1);
-    EXPECT_TRUE(wait.rxbuffer().empty());
+    port.openPort(3, 19200);
+    wait.setTickLimit(20);
+    wait.waitForReply(1);
+    EXPECT_TRUE(wait.replyBytes().empty());
     pty.send(bytesOf("\r"));
-    wait.RxWait(1);
-    EXPECT_EQ(wait.rxbuffer(), "\r");
+    wait.waitForReply(1);
+    EXPECT_EQ(wait.replyBytes(), "\r");
 }
 
 TEST_F(SerialLayer, SecondOpenClosesTheFirstHandle) {
-    port.portopen(3, 19200);
-    port.portopen(3, 19200);  // would fail on the lock if the first were still held
+    port.openPort(3, 19200);
+    port.openPort(3, 19200);  // would fail on the lock if the first were still held
     ASSERT_TRUE(port.isOpen());
-    port.portwrite("P");
+    port.writeBytes("P");
     EXPECT_EQ(pty.receive(1, 5000), bytesOf("P"));
-    port.portclosehandle();
+    port.closePort();
     EXPECT_FALSE(port.isOpen());
-    port.portclosehandle();  // closing twice does nothing
+    port.closePort();  // closing twice does nothing
 }
 
 TEST_F(SerialLayer, VanishedPortEndsTheWaitWithoutSpinning) {
-    port.portopen(3, 19200);
-    wait.setTicklimit(20);
+    port.openPort(3, 19200);
+    wait.setTickLimit(20);
     pty.hangUp();
-    wait.RxWait(1);
+    wait.waitForReply(1);
     EXPECT_TRUE(port.isGone());
     EXPECT_LE(ticks.calls, 1);
-    EXPECT_TRUE(wait.rxbuffer().empty());
-    port.portwrite("S");  // goes nowhere, reports nothing
+    EXPECT_TRUE(wait.replyBytes().empty());
+    port.writeBytes("S");  // goes nowhere, reports nothing
 }
 
 TEST_F(SerialLayer, InterruptEndsTheWaitAndEveryLaterOne) {
-    port.portopen(3, 19200);
-    wait.setTicklimit(20);
+    port.openPort(3, 19200);
+    wait.setTickLimit(20);
     ticks.onCall = [this] {
         if (ticks.calls == 3) {
             wait.interrupt();
         }
     };
-    wait.RxWait(1);
+    wait.waitForReply(1);
     EXPECT_EQ(ticks.calls, 3);
-    wait.RxWait(1);
+    wait.waitForReply(1);
     EXPECT_EQ(ticks.calls, 3);
     wait.clearInterrupt();
-    wait.RxWait(1);
+    wait.waitForReply(1);
     EXPECT_EQ(ticks.calls, 23);
 }
 
-TEST_F(SerialLayer, TickCountStopsAtItsMaximum) {
+TEST_F(SerialLayer, TicksWaitedStopsAtItsMaximum) {
     for (int i = 0; i < 40000; ++i) {
         wait.tick();
     }
-    EXPECT_EQ(wait.tickcount(), 32767);
+    EXPECT_EQ(wait.ticksWaited(), 32767);
 }
 
 TEST(ClockTicks, WaitLastsAtLeastItsWholeTicksLessOne) {
@@ -176,11 +176,11 @@ TEST(ClockTicks, WaitLastsAtLeastItsWholeTicksLessOne) {
     UploaderPort port(registry);
     ClockTickSource ticks;
     ReplyWait wait(port, ticks);
-    wait.setTicklimit(3);
+    wait.setTickLimit(3);
     const auto start = std::chrono::steady_clock::now();
-    wait.RxWait(1);
+    wait.waitForReply(1);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(wait.tickcount(), 3);
+    EXPECT_EQ(wait.ticksWaited(), 3);
     EXPECT_GE(took, std::chrono::milliseconds(200));
 }
 

@@ -9,14 +9,14 @@ void runSendTest(UploaderPort& port, ReplyWait& wait, UploadView& view,
         return;
     }
     wait.clearInterrupt();
-    port.portopen(*portNumber, 19200);
-    wait.setTicklimit(kSendTicks);
-    port.portwrite(text);
-    wait.RxWait(1);
+    port.openPort(*portNumber, 19200);
+    wait.setTickLimit(kSendTicks);
+    port.writeBytes(text);
+    wait.waitForReply(1);
     if (!wait.interrupted()) {
-        view.replaceResponse(wait.rxbuffer());
+        view.replaceResponse(wait.replyBytes());
     }
-    port.portclosehandle();
+    port.closePort();
 }
 
 }  // namespace kelofw

@@ -42,7 +42,7 @@ TEST_F(PortsAndSend, PortListHoldsOpenablePortsUpToCom16) {
     registry.assign(3, com3.slavePath());
     registry.assign(17, com17.slavePath());
     registry.assign(5, home.root() + "/unplugged");
-    const auto entries = FillPortList(port);
+    const auto entries = listPorts(port);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].number, 3);
     EXPECT_EQ(entries[0].text, "COM3");
@@ -63,7 +63,7 @@ TEST_F(PortsAndSend, SendShowsTheFirstPieceOfTheReply) {
     board.join();
     EXPECT_EQ(received, std::vector<std::uint8_t>{'a'});
     EXPECT_EQ(view.response, reply.substr(0, 32));
-    EXPECT_EQ(realWait.ticklimit(), 100);
+    EXPECT_EQ(realWait.tickLimit(), 100);
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.messages.empty());
 }

@@ -50,7 +50,7 @@ UploadSequence::UploadSequence(FlashImage& image, UploaderPort& port, ReplyWait&
     : m_image(image), m_port(port), m_wait(wait), m_view(view) {}
 
 UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> portNumber) {
-    if (!FileExist(path)) {
+    if (!fileExists(path)) {
         m_view.showWarning(kMsgCannotOpen);
         return UploadOutcome::NotStarted;
     }
@@ -66,7 +66,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     }
     m_view.clearProgress();
     resetImage(m_image);
-    if (const HexLoad load = convertintelhex(path, m_image); load.status != 1) {
+    if (const HexLoad load = loadIntelHex(path, m_image); load.status != 1) {
         m_view.showWarning(load.message);
         return UploadOutcome::NotStarted;
     }
@@ -76,14 +76,14 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     }
 
     m_wait.clearInterrupt();
-    m_port.portopen(*portNumber, kBootloaderBaud);
-    m_wait.setTicklimit(kReplyTicks);
+    m_port.openPort(*portNumber, kBootloaderBaud);
+    m_wait.setTickLimit(kReplyTicks);
     m_view.setBusy(true);
 
     if (!exchange("S", 7)) {
         return interrupted();
     }
-    const Bytes identifier = m_wait.rxbuffer();
+    const Bytes identifier = m_wait.replyBytes();
     m_view.replaceResponse("Device: " + identifier);
     const Board* board = boardFor(identifier);
     if (board == nullptr) {
@@ -95,12 +95,12 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     if (!exchange("s", 3)) {
         return interrupted();
     }
-    const Bytes& signature = m_wait.rxbuffer();
+    const Bytes& signature = m_wait.replyBytes();
     if (signature.size() < 3) {
         return fail("Incorrect response to device signature request");
     }
-    m_view.appendResponse(std::string(kCrLf) + "Sig: " + bytetohex(byteAt(signature, 0)) + ":" +
-                          bytetohex(byteAt(signature, 1)) + ":" + bytetohex(byteAt(signature, 2)));
+    m_view.appendResponse(std::string(kCrLf) + "Sig: " + hexByte(byteAt(signature, 0)) + ":" +
+                          hexByte(byteAt(signature, 1)) + ":" + hexByte(byteAt(signature, 2)));
     if (byteAt(signature, 2) != 0x1E || byteAt(signature, 1) != 0x94 ||
         byteAt(signature, 0) != 0x06) {
         return fail("Incorrect device signature");
@@ -112,7 +112,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
         return interrupted();
     }
     if (!yes) {
-        portclose();
+        closePort();
         return UploadOutcome::Declined;
     }
 
@@ -122,7 +122,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     if (!acknowledged()) {
         return fail("Cannot start programming mode");
     }
-    m_wait.setTicklimit(kEraseTicks);
+    m_wait.setTickLimit(kEraseTicks);
     m_view.replaceResponse("Erasing device...");
     if (!exchange("e", 1)) {
         return interrupted();
@@ -131,7 +131,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
         return fail("Cannot erase device");
     }
     m_view.appendResponse(std::string("OK") + kCrLf);
-    m_wait.setTicklimit(kReplyTicks);
+    m_wait.setTickLimit(kReplyTicks);
     m_view.appendResponse("Programming...");
     if (const auto end = program()) {
         return *end;
@@ -159,7 +159,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
         return fail("Cannot set lock bits");
     }
     m_view.appendResponse(std::string("OK") + kCrLf);
-    portclose();
+    closePort();
     m_view.showInformation(std::string("Firmware has been successfully uploaded") + kCrLf +
                            "Repower the board to run the new firmware");
     return UploadOutcome::Uploaded;
@@ -221,7 +221,7 @@ std::optional<UploadOutcome> UploadSequence::compare() {
             if (!exchange("R", 2)) {
                 return interrupted();
             }
-            const Bytes& reply = m_wait.rxbuffer();
+            const Bytes& reply = m_wait.replyBytes();
             if (reply.size() < 2) {
                 return fail("Error reading memory at " + std::to_string(a + k));
             }
@@ -229,8 +229,8 @@ std::optional<UploadOutcome> UploadSequence::compare() {
             const std::uint8_t high = m_image[static_cast<std::size_t>(a + k + 1)];
             if (byteAt(reply, 0) != high || byteAt(reply, 1) != low) {
                 return fail("Verify fail at " + std::to_string(a + k) + kCrLf + "Found " +
-                            bytetohex(byteAt(reply, 0)) + bytetohex(byteAt(reply, 1)) + " expect " +
-                            bytetohex(low) + bytetohex(high));
+                            hexByte(byteAt(reply, 0)) + hexByte(byteAt(reply, 1)) + " expect " +
+                            hexByte(low) + hexByte(high));
             }
         }
         m_view.showProgress(pageProgress(a));
@@ -242,29 +242,29 @@ bool UploadSequence::exchange(const Bytes& command, int replyLength) {
     if (m_wait.interrupted()) {
         return false;
     }
-    m_port.portwrite(command);
-    m_wait.RxWait(replyLength);
+    m_port.writeBytes(command);
+    m_wait.waitForReply(replyLength);
     return !m_wait.interrupted();
 }
 
 bool UploadSequence::acknowledged() const {
-    return m_wait.rxbuffer() == kAck;
+    return m_wait.replyBytes() == kAck;
 }
 
 UploadOutcome UploadSequence::fail(const std::string& message) {
     m_view.showWarning(message);
-    portclose();
+    closePort();
     return UploadOutcome::Failed;
 }
 
 UploadOutcome UploadSequence::interrupted() {
-    portclose();
+    closePort();
     return UploadOutcome::Interrupted;
 }
 
-void UploadSequence::portclose() {
+void UploadSequence::closePort() {
     m_view.setBusy(false);
-    m_port.portclosehandle();
+    m_port.closePort();
 }
 
 Bytes UploadSequence::setAddress(int offset) {

@@ -42,7 +42,7 @@ private:
     bool acknowledged() const;
     UploadOutcome fail(const std::string& message);
     UploadOutcome interrupted();
-    void portclose();
+    void closePort();
     static Bytes setAddress(int offset);
 
     // The steps after identification; each returns nullopt to go on.

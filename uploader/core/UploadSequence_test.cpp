@@ -237,8 +237,8 @@ const FailureCase kFailures[] = {
     {"ReadBackDiffers", [](BootSimOptions& o, const FlashImage&) { o.faults.badFlashOffset = 301; },
      [](const FlashImage& fw) {
          // Offset 301 is the high byte of the word at 300; it reads back with bit 0 flipped.
-         return "Verify fail at 300\r\nFound " + bytetohex(fw[301] ^ 0x01u) + bytetohex(fw[300]) +
-                " expect " + bytetohex(fw[300]) + bytetohex(fw[301]);
+         return "Verify fail at 300\r\nFound " + hexByte(fw[301] ^ 0x01u) + hexByte(fw[300]) +
+                " expect " + hexByte(fw[300]) + hexByte(fw[301]);
      },
      "R"},
     {"LockBitsRefused", commandFault(on(K::WrongByte, 'l', 1)), text("Cannot set lock bits"), "l"},
@@ -264,9 +264,9 @@ TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
     EXPECT_FALSE(view.busy);
     EXPECT_EQ(commands().back(), failure.lastCommand[0]) << "sent after the failed reply";
     if (failure.ticksWaited > 0) {
-        EXPECT_EQ(wait.tickcount(), failure.ticksWaited);
+        EXPECT_EQ(wait.ticksWaited(), failure.ticksWaited);
     } else {
-        EXPECT_LT(wait.tickcount(), wait.ticklimit()) << "the reply came, the wait ended early";
+        EXPECT_LT(wait.ticksWaited(), wait.tickLimit()) << "the reply came, the wait ended early";
     }
 }
 
@@ -327,11 +327,11 @@ TEST_F(Upload, ReplyLeftOnTheLineByAnEarlierUseIsNotTakenForTheNext) {
     startBoard();
     // An earlier use of the port ended (the window closed, kelofw-cli was stopped)
     // after the board's answer had come but before it was read.
-    port.portopen(kBoardCom, kBootloaderBaud);
-    port.portwrite("S");
+    port.openPort(kBoardCom, kBootloaderBaud);
+    port.writeBytes("S");
     pollfd pfd{port.waitDescriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
-    port.portclosehandle();
+    port.closePort();
 
     ASSERT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Uploaded)
         << ::testing::PrintToString(view.messages);

@@ -4,7 +4,7 @@ namespace kelofw {
 
 UploaderPort::UploaderPort(platform::PortRegistry& registry) : m_registry(registry) {}
 
-bool UploaderPort::portexists(int n) {
+bool UploaderPort::portExists(int n) {
     m_registry.refresh();
     const auto port = m_registry.find(n);
     return port && platform::SerialPort::probe(port->path);
@@ -18,7 +18,7 @@ std::optional<std::string> UploaderPort::describe(int n) {
     return port->description;
 }
 
-void UploaderPort::portopen(int n, unsigned baud) {
+void UploaderPort::openPort(int n, unsigned baud) {
     m_port.close();
     m_registry.refresh();
     const auto port = m_registry.find(n);
@@ -35,13 +35,13 @@ void UploaderPort::portopen(int n, unsigned baud) {
     (void)m_port.purgeInput();
 }
 
-void UploaderPort::portwrite(const Bytes& s) {
+void UploaderPort::writeBytes(const Bytes& s) {
     if (m_port.isOpen() && !s.empty()) {
         (void)m_port.write(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
     }
 }
 
-Bytes UploaderPort::portread() {
+Bytes UploaderPort::readBytes() {
     std::uint8_t buffer[kReadChunk];
     const auto result = m_port.read(buffer, sizeof buffer);
     if (!result.ok()) {
@@ -50,7 +50,7 @@ Bytes UploaderPort::portread() {
     return Bytes(reinterpret_cast<const char*>(buffer), result.bytes);
 }
 
-void UploaderPort::portclosehandle() {
+void UploaderPort::closePort() {
     m_port.close();
 }
 

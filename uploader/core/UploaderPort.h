@@ -26,7 +26,7 @@ public:
 
     // True when COM port n is present in the registry and can be opened now.
     // Holds nothing open afterwards and leaves the program's handle alone.
-    bool portexists(int n);
+    bool portExists(int n);
 
     // What the registry says about port n ("pseudo-terminal (/dev/pts/3)"), if known.
     std::optional<std::string> describe(int n);
@@ -34,15 +34,15 @@ public:
     // Opens COM port n at `baud`, 8 data bits, no parity, 1 stop bit, no flow
     // control, closing a port held before, and starts with nothing received.
     // Failure leaves the handle closed.
-    void portopen(int n, unsigned baud);
+    void openPort(int n, unsigned baud);
 
     // Sends all bytes of `s`; nothing happens when no port is open.
-    void portwrite(const Bytes& s);
+    void writeBytes(const Bytes& s);
 
     // Takes what has arrived, at most 32 bytes, without waiting.
-    Bytes portread();
+    Bytes readBytes();
 
-    void portclosehandle();
+    void closePort();
 
     bool isOpen() const { return m_port.isOpen(); }
     // The device vanished (unplugged adapter, hung-up line): no byte will come.

@@ -1,4 +1,4 @@
-// Picture1: a box in which a blue bar grows from the left edge.
+// progressBox: a box in which a blue bar grows from the left edge.
 #pragma once
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 // The reply wait inside a window: sleeps in the event loop until the port has
-// bytes or any event comes (Timer1's tick, painting, a click), and handles what
-// came. Ticks reach the wait through Timer1, so this source counts none itself.
+// bytes or any event comes (the tick timer's tick, painting, a click), and handles what
+// came. Ticks reach the wait through the tick timer, so this source counts none itself.
 #pragma once
 
 #include <memory>

@@ -13,7 +13,7 @@ const char* kindName(int kind) {
 
 }  // namespace
 
-std::string Printable(const std::string& text) {
+std::string printable(const std::string& text) {
     std::string out;
     for (char c : text) {
         out += c == '\n' ? std::string("\\n") : std::string(1, c);
@@ -44,7 +44,7 @@ void ScriptedDialogs::expectAbout() {
 std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(Kind kind,
                                                                   const std::string& text) {
     const std::string got =
-        std::string(kindName(static_cast<int>(kind))) + " \"" + Printable(text) + "\"";
+        std::string(kindName(static_cast<int>(kind))) + " \"" + printable(text) + "\"";
     if (m_script.empty()) {
         m_problems.push_back("unexpected " + got);
         return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(Kind kind,
     m_script.pop_front();
     if (next.kind != kind || next.text != text) {
         m_problems.push_back("expected " + std::string(kindName(static_cast<int>(next.kind))) +
-                             " \"" + Printable(next.text) + "\", got " + got);
+                             " \"" + printable(next.text) + "\", got " + got);
         return std::nullopt;
     }
     if (next.whileOpen) {
@@ -90,7 +90,7 @@ std::vector<std::string> ScriptedDialogs::problems() const {
     std::vector<std::string> all = m_problems;
     for (const Expectation& missing : m_script) {
         all.push_back("never came: " + std::string(kindName(static_cast<int>(missing.kind))) +
-                      " \"" + Printable(missing.text) + "\"");
+                      " \"" + printable(missing.text) + "\"");
     }
     return all;
 }

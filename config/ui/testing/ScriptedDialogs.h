@@ -58,6 +58,6 @@ private:
 };
 
 // A request's text made readable in a failure report ("\n" shown as \n).
-std::string Printable(const std::string& text);
+std::string printable(const std::string& text);
 
 }  // namespace configui::testing

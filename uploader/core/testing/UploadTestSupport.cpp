@@ -19,10 +19,10 @@ void writeHexFile(const std::string& path, const FlashImage& image, int limit,
     for (int a = 0; a < limit; a += 16) {
         const std::span<const std::uint8_t> run(image.data() + a, 16);
         if (std::any_of(run.begin(), run.end(), [](std::uint8_t b) { return b != 0xFF; })) {
-            text += converttointelhex(run, a, 0) + lineEnd;
+            text += toHexRecord(run, a, 0) + lineEnd;
         }
     }
-    text += converttointelhex({}, 0, 1) + lineEnd;
+    text += toHexRecord({}, 0, 1) + lineEnd;
     writeTextFile(path, text);
 }
 

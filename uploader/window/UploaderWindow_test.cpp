@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "BootSimulator.h"
-#include "Form1.h"
 #include "ProgressBox.h"
 #include "Prompts.h"
+#include "UploaderWindow.h"
 #include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<bootsim::BootSimulator> m_board;
     std::unique_ptr<platform::PortRegistry> m_registry;
     std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<UploaderWindow> m_form;
     FlashImage m_firmware = testing::sampleFirmware();
 
     void startBoard(bootsim::BootSimOptions options = {}) {
@@ -103,7 +103,7 @@ private:
         // A made-up machine: only the ports the test registers exist.
         m_registry =
             std::make_unique<platform::PortRegistry>(std::string(), m_home->root() + "/machine");
-        m_form = std::make_unique<Form1>(*m_prompts, *m_registry);
+        m_form = std::make_unique<UploaderWindow>(*m_prompts, *m_registry);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
@@ -124,13 +124,13 @@ private:
     }
 
     void typeFileName(const QString& path) {
-        auto* text1 = control<QLineEdit>("Text1");
-        text1->setFocus();
-        QTest::keyClicks(text1, path);
+        auto* fileNameEdit = control<QLineEdit>("fileNameEdit");
+        fileNameEdit->setFocus();
+        QTest::keyClicks(fileNameEdit, path);
     }
 
     void pickPort(const QString& name) {
-        auto* combo = control<QComboBox>("Combo1");
+        auto* combo = control<QComboBox>("portCombo");
         const int index = combo->findText(name);
         QVERIFY(index >= 0);
         combo->setFocus();
@@ -140,9 +140,9 @@ private:
         QCOMPARE(combo->currentIndex(), index);
     }
 
-    void clickUpload() { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
+    void clickUpload() { QTest::mouseClick(control<QPushButton>("uploadButton"), Qt::LeftButton); }
 
-    QString response() { return control<QPlainTextEdit>("Text3")->toPlainText(); }
+    QString response() { return control<QPlainTextEdit>("responseText")->toPlainText(); }
 
     QString question(const QString& path, const char* board = "Interface") {
         return QStringLiteral(
@@ -153,20 +153,20 @@ private:
 
     // The state the Upload button, the pointer and the inputs show during an upload.
     void expectBusy() {
-        QVERIFY(!control<QPushButton>("Command1")->isEnabled());
+        QVERIFY(!control<QPushButton>("uploadButton")->isEnabled());
         QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
-        QVERIFY(!control<QPushButton>("Command2")->isEnabled());
-        QVERIFY(!control<QComboBox>("Combo1")->isEnabled());
-        QVERIFY(control<QLineEdit>("Text1")->isReadOnly());
+        QVERIFY(!control<QPushButton>("browseButton")->isEnabled());
+        QVERIFY(!control<QComboBox>("portCombo")->isEnabled());
+        QVERIFY(control<QLineEdit>("fileNameEdit")->isReadOnly());
         QVERIFY(m_form->portInUse());
     }
 
     void expectIdle() {
-        QVERIFY(control<QPushButton>("Command1")->isEnabled());
+        QVERIFY(control<QPushButton>("uploadButton")->isEnabled());
         QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(control<QPushButton>("Command2")->isEnabled());
-        QVERIFY(control<QComboBox>("Combo1")->isEnabled());
-        QVERIFY(!control<QLineEdit>("Text1")->isReadOnly());
+        QVERIFY(control<QPushButton>("browseButton")->isEnabled());
+        QVERIFY(control<QComboBox>("portCombo")->isEnabled());
+        QVERIFY(!control<QLineEdit>("fileNameEdit")->isReadOnly());
         QVERIFY(!m_form->portInUse());
     }
 
@@ -197,37 +197,38 @@ private slots:
             const char* name;
             int left, top, width, height;
         } layout[] = {
-            {"Label2", 120, 120, 1875, 255},     {"Text1", 120, 360, 3555, 315},
-            {"Command2", 3720, 360, 855, 375},   {"Label1", 120, 900, 2535, 255},
-            {"Combo1", 120, 1140, 2175, 315},    {"Picture1", 120, 1740, 4455, 315},
-            {"Text3", 120, 2400, 4455, 1035},    {"Text2", 3660, 3540, 555, 315},
-            {"Command1", 1440, 3720, 1755, 435}, {"Command3", 3660, 3960, 615, 315},
-            {"Label3", 120, 4020, 1155, 255},
+            {"fileNameLabel", 120, 120, 1875, 255},  {"fileNameEdit", 120, 360, 3555, 315},
+            {"browseButton", 3720, 360, 855, 375},   {"portLabel", 120, 900, 2535, 255},
+            {"portCombo", 120, 1140, 2175, 315},     {"progressBox", 120, 1740, 4455, 315},
+            {"responseText", 120, 2400, 4455, 1035}, {"commandEdit", 3660, 3540, 555, 315},
+            {"uploadButton", 1440, 3720, 1755, 435}, {"sendButton", 3660, 3960, 615, 315},
+            {"versionLabel", 120, 4020, 1155, 255},
         };
         for (const auto& c : layout) {
             QCOMPARE(control<QWidget>(c.name)->geometry(),
                      QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
         }
-        QCOMPARE(control<QLabel>("Label2")->text(), QStringLiteral("Firmware file name"));
-        QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Available Comm ports"));
-        QCOMPARE(control<QLabel>("Label2")->buddy(), control<QWidget>("Text1"));
-        QCOMPARE(control<QLabel>("Label1")->buddy(), control<QWidget>("Combo1"));
-        QCOMPARE(control<QPushButton>("Command2")->text(), QStringLiteral("Browse..."));
-        QCOMPARE(control<QPushButton>("Command1")->text(), QStringLiteral("Upload"));
-        QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("v1.1.0"));
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QString());
+        QCOMPARE(control<QLabel>("fileNameLabel")->text(), QStringLiteral("Firmware file name"));
+        QCOMPARE(control<QLabel>("portLabel")->text(), QStringLiteral("Available Comm ports"));
+        QCOMPARE(control<QLabel>("fileNameLabel")->buddy(), control<QWidget>("fileNameEdit"));
+        QCOMPARE(control<QLabel>("portLabel")->buddy(), control<QWidget>("portCombo"));
+        QCOMPARE(control<QPushButton>("browseButton")->text(), QStringLiteral("Browse..."));
+        QCOMPARE(control<QPushButton>("uploadButton")->text(), QStringLiteral("Upload"));
+        QCOMPARE(control<QLabel>("versionLabel")->text(), QStringLiteral("v1.1.0"));
+        QCOMPARE(control<QLineEdit>("fileNameEdit")->text(), QString());
         QCOMPARE(response(), QStringLiteral("Response...\n"));
-        QVERIFY(control<QWidget>("Text2")->isHidden());
-        QVERIFY(control<QWidget>("Command3")->isHidden());
-        QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("a"));
-        QCOMPARE(control<QComboBox>("Combo1")->currentIndex(), -1);
-        QCOMPARE(control<ProgressBox>("Picture1")->percent(), 0.0);
-        QVERIFY(m_form->timer1().isActive());
-        QCOMPARE(m_form->timer1().interval(), 100);
+        QVERIFY(control<QWidget>("commandEdit")->isHidden());
+        QVERIFY(control<QWidget>("sendButton")->isHidden());
+        QCOMPARE(control<QLineEdit>("commandEdit")->text(), QStringLiteral("a"));
+        QCOMPARE(control<QComboBox>("portCombo")->currentIndex(), -1);
+        QCOMPARE(control<ProgressBox>("progressBox")->percent(), 0.0);
+        QVERIFY(m_form->tickTimer().isActive());
+        QCOMPARE(m_form->tickTimer().interval(), 100);
 
         // The tab order among the controls that take focus.
-        const char* order[] = {"Text1", "Command1", "Text3", "Command2", "Combo1"};
-        QWidget* widget = control<QWidget>("Text1");
+        const char* order[] = {"fileNameEdit", "uploadButton", "responseText", "browseButton",
+                               "portCombo"};
+        QWidget* widget = control<QWidget>("fileNameEdit");
         for (const char* name : order) {
             QCOMPARE(widget->objectName(), QString::fromLatin1(name));
             widget = widget->nextInFocusChain();
@@ -246,7 +247,7 @@ private slots:
         setup.assign(17, com17.slavePath());
         setup.assign(5, m_home->root() + "/unplugged");
         openWindow();
-        auto* combo = control<QComboBox>("Combo1");
+        auto* combo = control<QComboBox>("portCombo");
         QCOMPARE(combo->count(), 1);
         QCOMPARE(combo->itemText(0), QStringLiteral("COM3"));
         QCOMPARE(combo->itemData(0).toInt(), 3);
@@ -268,7 +269,7 @@ private slots:
         });
         m_prompts->expect(Kind::Information, kSuccess, true, [this] {
             // The port is closed before the success box: Upload is back, the pointer too.
-            QVERIFY(control<QPushButton>("Command1")->isEnabled());
+            QVERIFY(control<QPushButton>("uploadButton")->isEnabled());
             QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
         });
         clickUpload();
@@ -281,7 +282,7 @@ private slots:
         expectIdle();
 
         // The bar: blue from the left over 99.1 % of the box after the last page.
-        auto* bar = control<ProgressBox>("Picture1");
+        auto* bar = control<ProgressBox>("progressBox");
         QCOMPARE(bar->percent(), 14208.0 / 14336 * 100);
         const QImage picture = bar->grab().toImage();
         QCOMPARE(picture.pixelColor(bar->contentsRect().left() + 2, picture.height() / 2),
@@ -315,7 +316,7 @@ private slots:
             QCOMPARE(response(), QStringLiteral("Device: "));
             expectBusy();  // the port closes once the box is dismissed
         });
-        clickUpload();  // ends by Timer1's 20 ticks
+        clickUpload();  // ends by the tick timer's 20 ticks
         expectIdle();
         QCOMPARE(silent.receive(1, 1000), std::vector<std::uint8_t>{'S'});
     }
@@ -330,7 +331,7 @@ private slots:
         pickPort(QStringLiteral("COM4"));
         m_prompts->expect(Kind::Question, question(path));
         // Offset 2 is the low byte of the word at 2; it reads back with bit 0 flipped.
-        const auto hex = [](unsigned value) { return QString::fromStdString(bytetohex(value)); };
+        const auto hex = [](unsigned value) { return QString::fromStdString(hexByte(value)); };
         const QString expected = QStringLiteral("Verify fail at 2\nFound ") + hex(m_firmware[3]) +
                                  hex(m_firmware[2] ^ 0x01u) + QStringLiteral(" expect ") +
                                  hex(m_firmware[2]) + hex(m_firmware[3]);
@@ -362,24 +363,24 @@ private slots:
         openWindow();
         typeFileName(QStringLiteral("typed.hex"));
         m_prompts->expect(Kind::OpenFile, QString());  // cancelled
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("typed.hex"));
+        QTest::mouseClick(control<QPushButton>("browseButton"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("fileNameEdit")->text(), QStringLiteral("typed.hex"));
         QCOMPARE(m_prompts->dialogs, QStringList{QStringLiteral("*.hex|Select firmware file|") +
                                                  QCoreApplication::applicationDirPath()});
 
         m_prompts->expect(Kind::OpenFile, QStringLiteral("/firmware/new.hex"));
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("/firmware/new.hex"));
+        QTest::mouseClick(control<QPushButton>("browseButton"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("fileNameEdit")->text(), QStringLiteral("/firmware/new.hex"));
     }
 
     void sendWaitsOutsideAnUploadOnly() {
         startBoard();
         openWindow();
-        auto* send = control<QPushButton>("Command3");
+        auto* send = control<QPushButton>("sendButton");
         m_prompts->expect(Kind::Warning, QStringLiteral("Select a Comm port to be used"));
         send->click();
         pickPort(QStringLiteral("COM4"));
-        control<QLineEdit>("Text2")->setText(QStringLiteral("S"));
+        control<QLineEdit>("commandEdit")->setText(QStringLiteral("S"));
         send->click();
         QCOMPARE(response(), QStringLiteral("KELOINT"));
 
@@ -395,4 +396,4 @@ private slots:
 }  // namespace kelofw
 
 QTEST_MAIN(kelofw::Form1Test)
-#include "Form1_test.moc"
+#include "UploaderWindow_test.moc"

@@ -1,4 +1,4 @@
-#include "DecodeEvent.h"
+#include "EventDecoding.h"
 
 #include <clocale>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace devicelink {
 namespace {
 
 // Runs each test in a fixed time zone, so that local times are known.
-class DecodeEventTest : public ::testing::Test {
+class EventDecodingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) {
@@ -51,14 +51,14 @@ std::array<int, 6> record(std::uint32_t time, int code, int data = 0) {
 // 14:05:09 on 1 July 2013 at UTC+2.
 constexpr std::uint32_t kJulyFirst = 1372680309;
 
-TEST_F(DecodeEventTest, MainLineIsLabelDateAndLocalTime) {
-    const DecodedEvent event = DecodeEvent(record(kJulyFirst, 1));
+TEST_F(EventDecodingTest, MainLineIsLabelDateAndLocalTime) {
+    const DecodedEvent event = decodeEvent(record(kJulyFirst, 1));
     EXPECT_EQ(event.mainLine, "Event = System Set at" + std::string(13, ' ') + "07/01/13 14:05:09");
     EXPECT_EQ(event.detailLine, "");
     EXPECT_TRUE(event.listed);
 }
 
-TEST_F(DecodeEventTest, EveryCodeHasItsFixedWidthLabel) {
+TEST_F(EventDecodingTest, EveryCodeHasItsFixedWidthLabel) {
     struct Case {
         int code;
         const char* name;
@@ -88,23 +88,23 @@ TEST_F(DecodeEventTest, EveryCodeHasItsFixedWidthLabel) {
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.name) + std::string(c.blanks, ' ');
-        const DecodedEvent event = DecodeEvent(record(kJulyFirst, c.code, 0xFF));
+        const DecodedEvent event = decodeEvent(record(kJulyFirst, c.code, 0xFF));
         EXPECT_EQ(event.mainLine, "Event = " + label + "07/01/13 14:05:09") << "code " << c.code;
         EXPECT_TRUE(event.listed) << "code " << c.code;
         EXPECT_EQ(event.detailLine.empty(), c.code != 8 && c.code != 9) << "code " << c.code;
     }
 }
 
-TEST_F(DecodeEventTest, UnknownCodesKeepTheirDateAndAreNotListed) {
+TEST_F(EventDecodingTest, UnknownCodesKeepTheirDateAndAreNotListed) {
     for (const int code : {0, 21, 22, 200, 255}) {
-        const DecodedEvent event = DecodeEvent(record(kJulyFirst, code, 0x85));
+        const DecodedEvent event = decodeEvent(record(kJulyFirst, code, 0x85));
         EXPECT_EQ(event.mainLine, "Event =  ??? 07/01/13 14:05:09") << "code " << code;
         EXPECT_EQ(event.detailLine, "") << "code " << code;
         EXPECT_FALSE(event.listed) << "code " << code;
     }
 }
 
-TEST_F(DecodeEventTest, InputChangeSpellsEveryInputFromBitSevenDown) {
+TEST_F(EventDecodingTest, InputChangeSpellsEveryInputFromBitSevenDown) {
     const struct {
         int data;
         const char* detail;
@@ -116,11 +116,11 @@ TEST_F(DecodeEventTest, InputChangeSpellsEveryInputFromBitSevenDown) {
         {0x7A, "***Inputs = smoke off,set on,fire on,aux-in on,test on,Case open,CS on,PIR off"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DecodeEvent(record(kJulyFirst, 8, c.data)).detailLine, c.detail);
+        EXPECT_EQ(decodeEvent(record(kJulyFirst, 8, c.data)).detailLine, c.detail);
     }
 }
 
-TEST_F(DecodeEventTest, StatusChangeSpellsSevenBitsAndIgnoresBitThree) {
+TEST_F(EventDecodingTest, StatusChangeSpellsSevenBitsAndIgnoresBitThree) {
     const struct {
         int data;
         const char* detail;
@@ -132,13 +132,13 @@ TEST_F(DecodeEventTest, StatusChangeSpellsSevenBitsAndIgnoresBitThree) {
          "***Status = Bat off,Mains off,Ready off,Temp-err on,Low flu on,No flu on,Sys fault"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DecodeEvent(record(kJulyFirst, 9, c.data)).detailLine, c.detail);
+        EXPECT_EQ(decodeEvent(record(kJulyFirst, 9, c.data)).detailLine, c.detail);
     }
-    EXPECT_EQ(DecodeEvent(record(kJulyFirst, 9, 0x8F)).detailLine,
-              DecodeEvent(record(kJulyFirst, 9, 0x87)).detailLine);
+    EXPECT_EQ(decodeEvent(record(kJulyFirst, 9, 0x8F)).detailLine,
+              decodeEvent(record(kJulyFirst, 9, 0x87)).detailLine);
 }
 
-TEST_F(DecodeEventTest, TimesFollowTheLocalZoneAndItsDaylightSaving) {
+TEST_F(EventDecodingTest, TimesFollowTheLocalZoneAndItsDaylightSaving) {
     struct Case {
         const char* zone;
         std::uint32_t time;
@@ -153,19 +153,19 @@ TEST_F(DecodeEventTest, TimesFollowTheLocalZoneAndItsDaylightSaving) {
     };
     for (const Case& c : cases) {
         useZone(c.zone);
-        EXPECT_EQ(FormatDate(c.time) + " " + FormatTime(c.time), c.expected) << c.zone;
+        EXPECT_EQ(formatDate(c.time) + " " + formatTime(c.time), c.expected) << c.zone;
     }
 }
 
-TEST_F(DecodeEventTest, TimeBefore1970ShowsAsUnknownButKeepsTheLine) {
+TEST_F(EventDecodingTest, TimeBefore1970ShowsAsUnknownButKeepsTheLine) {
     // Erased memory reads as all bits set: -1 as a 32-bit count.
-    const DecodedEvent event = DecodeEvent(record(0xFFFFFFFF, 2));
+    const DecodedEvent event = decodeEvent(record(0xFFFFFFFF, 2));
     EXPECT_EQ(event.mainLine,
               "Event = System Unset at" + std::string(11, ' ') + "--/--/-- --:--:--");
-    EXPECT_EQ(DecodeEvent(record(0x80000000, 0xFF)).mainLine, "Event =  ??? --/--/-- --:--:--");
+    EXPECT_EQ(decodeEvent(record(0x80000000, 0xFF)).mainLine, "Event =  ??? --/--/-- --:--:--");
 }
 
-TEST_F(DecodeEventTest, DatesIgnoreTheProcessLocale) {
+TEST_F(EventDecodingTest, DatesIgnoreTheProcessLocale) {
     const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "en_GB.UTF-8",
                                 "ja_JP.UTF-8"};
     const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -179,7 +179,7 @@ TEST_F(DecodeEventTest, DatesIgnoreTheProcessLocale) {
     if (used == nullptr) {
         GTEST_SKIP() << "no locale other than C is installed";
     }
-    const std::string line = DecodeEvent(record(kJulyFirst, 1)).mainLine;
+    const std::string line = decodeEvent(record(kJulyFirst, 1)).mainLine;
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(line, "Event = System Set at" + std::string(13, ' ') + "07/01/13 14:05:09") << used;
 }

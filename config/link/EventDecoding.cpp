@@ -1,4 +1,4 @@
-#include "DecodeEvent.h"
+#include "EventDecoding.h"
 
 #include <array>
 
@@ -77,18 +77,18 @@ std::string spellBits(const char* heading, const std::array<BitText, N>& bits, i
 
 }  // namespace
 
-std::string EventLabel(int code) {
+std::string eventLabel(int code) {
     return code >= 1 && code < static_cast<int>(kLabels.size()) ? kLabels[code] : kLabels[0];
 }
 
-DecodedEvent DecodeEvent(std::span<const int, kEventRecordLength> record) {
-    const std::int64_t time = TimeValueFromBytes(record[0], record[1], record[2], record[3]);
+DecodedEvent decodeEvent(std::span<const int, kEventRecordLength> record) {
+    const std::int64_t time = timeValueFromBytes(record[0], record[1], record[2], record[3]);
     const int code = record[4] & 0xFF;
     const int data = record[5] & 0xFF;
 
     DecodedEvent event;
     event.listed = code >= 1 && code < static_cast<int>(kLabels.size());
-    event.mainLine = "Event = " + EventLabel(code) + FormatDate(time) + " " + FormatTime(time);
+    event.mainLine = "Event = " + eventLabel(code) + formatDate(time) + " " + formatTime(time);
     if (code == kInputChange) {
         event.detailLine = spellBits("***Inputs = ", kInputBits, data);
     } else if (code == kStatusChange) {

@@ -17,7 +17,7 @@
 class QTimer;
 
 namespace Ui {
-class Form1;
+class UploaderWindow;
 }
 
 namespace platform {
@@ -28,24 +28,24 @@ namespace kelofw {
 
 class Prompts;
 
-class Form1 : public QWidget, private UploadView {
+class UploaderWindow : public QWidget, private UploadView {
     Q_OBJECT
 public:
     // `prompts` and `registry` must outlive the window.
-    Form1(Prompts& prompts, platform::PortRegistry& registry, QWidget* parent = nullptr);
-    ~Form1() override;
+    UploaderWindow(Prompts& prompts, platform::PortRegistry& registry, QWidget* parent = nullptr);
+    ~UploaderWindow() override;
 
     // True while an upload or a Send holds the port.
     bool portInUse() const { return m_activity != Activity::Idle; }
-    const QTimer& timer1() const { return *m_timer1; }
+    const QTimer& tickTimer() const { return *m_tickTimer; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
-    void onCommand1Clicked();  // Upload
-    void onCommand2Clicked();  // Browse...
-    void onCommand3Clicked();  // Send
+    void onUploadClicked();  // Upload
+    void onBrowseClicked();  // Browse...
+    void onSendClicked();    // Send
 
 private:
     enum class Activity { Idle, Uploading, Sending };
@@ -66,13 +66,13 @@ private:
     bool askYesNo(const std::string& question) override;
     void setBusy(bool busy) override;
 
-    std::unique_ptr<Ui::Form1> m_ui;
+    std::unique_ptr<Ui::UploaderWindow> m_ui;
     Prompts& m_prompts;
     UploaderPort m_port;
     QtTickSource m_ticks;
     ReplyWait m_wait;
-    FlashImage m_flashimage{};
-    QTimer* m_timer1;
+    FlashImage m_image{};
+    QTimer* m_tickTimer;
     Activity m_activity = Activity::Idle;
     bool m_closeRequested = false;
 };

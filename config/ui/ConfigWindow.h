@@ -20,17 +20,17 @@
 class QMenuBar;
 
 namespace Ui {
-class CConfigDlg;
+class ConfigWindow;
 }
 
 namespace configui {
 
-class CConfigDlg : public QDialog, public WindowView {
+class ConfigWindow : public QDialog, public WindowView {
     Q_OBJECT
 public:
     // `dialogs` answers the window's questions; the Qt boxes when null.
-    explicit CConfigDlg(UserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
-    ~CConfigDlg() override;
+    explicit ConfigWindow(UserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~ConfigWindow() override;
 
     // DialogControls
     std::string text(devicelink::ControlId id) const override;
@@ -79,7 +79,7 @@ private:
     template <typename Widget>
     Widget* controlAs(devicelink::ControlId id) const;
 
-    std::unique_ptr<Ui::CConfigDlg> m_ui;
+    std::unique_ptr<Ui::ConfigWindow> m_ui;
     std::unique_ptr<UserDialogs> m_ownDialogs;
     UserDialogs& m_dialogs;
     QMenuBar* m_menuBar = nullptr;

@@ -18,9 +18,9 @@ struct DecodedEvent {
     bool listed = false;     // the code is a known event (1 to 20)
 };
 
-DecodedEvent DecodeEvent(std::span<const int, kEventRecordLength> record);
+DecodedEvent decodeEvent(std::span<const int, kEventRecordLength> record);
 
 // The fixed-width label of an event code, " ??? " for codes that name none.
-std::string EventLabel(int code);
+std::string eventLabel(int code);
 
 }  // namespace devicelink

@@ -3,11 +3,11 @@
 
 namespace configui {
 
-class CConfigApp {
+class ConfigApplication {
 public:
     // Runs the main window until the user exits. Returns false: the program
     // ends when the window closes, whatever the window's result.
-    bool InitInstance();
+    bool run();
 };
 
 }  // namespace configui

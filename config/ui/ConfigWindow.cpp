@@ -1,4 +1,4 @@
-#include "CConfigDlg.h"
+#include "ConfigWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include "ConfigProfile.h"
 #include "HelpFiles.h"
 #include "QtUserDialogs.h"
-#include "ui_CConfigDlg.h"
+#include "ui_ConfigWindow.h"
 
 namespace configui {
 
@@ -38,14 +38,14 @@ constexpr ControlId kModeCombos[] = {ControlId::AuxOutMode, ControlId::AuxInMode
 
 }  // namespace
 
-CConfigDlg::CConfigDlg(UserDialogs* dialogs, QWidget* parent)
+ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
     : QDialog(parent),
-      m_ui(std::make_unique<Ui::CConfigDlg>()),
+      m_ui(std::make_unique<Ui::ConfigWindow>()),
       m_ownDialogs(dialogs ? nullptr : std::make_unique<QtUserDialogs>(this)),
       m_dialogs(dialogs ? *dialogs : *m_ownDialogs),
       m_engine(*this),
-      m_handlers(*this, m_engine, m_dialogs, ProfilePath()) {
-    const QIcon icon = AppIcon();
+      m_handlers(*this, m_engine, m_dialogs, profilePath()) {
+    const QIcon icon = appIcon();
     m_ui->setupUi(this);
     setWindowIcon(icon);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -53,24 +53,24 @@ CConfigDlg::CConfigDlg(UserDialogs* dialogs, QWidget* parent)
     collectControls();
     addAboutMenu();
 
-    m_handlers.OnInitDialog();
+    m_handlers.onStartUp();
     connectHandlers();
     startTimers();
 }
 
-CConfigDlg::~CConfigDlg() {
+ConfigWindow::~ConfigWindow() {
     // QWidget deletes the controls after this class's members are gone, and a
     // control may still signal on its way out (a combo's edit losing the focus
     // reports its editing finished): cut them off from the handlers first.
     for (QObject* child : findChildren<QObject*>()) {
         QObject::disconnect(child, nullptr, this, nullptr);
     }
-    m_handlers.OnDestroy();
+    m_handlers.onShutDown();
     m_linkTimer.stop();
     m_connectTimer.stop();
 }
 
-void CConfigDlg::collectControls() {
+void ConfigWindow::collectControls() {
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QVariant id = widget->property("dialogId");
         if (id.isValid()) {
@@ -79,7 +79,7 @@ void CConfigDlg::collectControls() {
     }
 }
 
-void CConfigDlg::addAboutMenu() {
+void ConfigWindow::addAboutMenu() {
     // Linux window managers keep the system menu to themselves, so the about
     // box lives in a Help menu above the controls.
     m_menuBar = new QMenuBar(this);
@@ -91,32 +91,32 @@ void CConfigDlg::addAboutMenu() {
     resize(width(), height() + barHeight);
 }
 
-void CConfigDlg::connectHandlers() {
+void ConfigWindow::connectHandlers() {
     auto onClick = [this](QAbstractButton* button, void (DialogHandlers::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
                 [this, handler] { (m_handlers.*handler)(); });
     };
-    onClick(m_ui->writeButton, &DialogHandlers::OnWrite);
-    onClick(m_ui->connectButton, &DialogHandlers::OnConnect);
-    onClick(m_ui->readButton, &DialogHandlers::OnRead);
-    onClick(m_ui->getAllButton, &DialogHandlers::OnGetAll);
-    onClick(m_ui->setDefaultsButton, &DialogHandlers::OnSetDefaults);
-    onClick(m_ui->setDateButton, &DialogHandlers::OnSetDate);
-    onClick(m_ui->setServiceButton, &DialogHandlers::OnSetService);
-    onClick(m_ui->saveButton, &DialogHandlers::OnSaveEvents);
-    onClick(m_ui->saveAllButton, &DialogHandlers::OnSaveAll);
-    onClick(m_ui->helpButton, &DialogHandlers::OnHelp);
-    onClick(m_ui->clearButton, &DialogHandlers::OnClear);
-    connect(m_ui->exitButton, &QAbstractButton::clicked, this, &CConfigDlg::accept);
+    onClick(m_ui->writeButton, &DialogHandlers::onWrite);
+    onClick(m_ui->connectButton, &DialogHandlers::onConnect);
+    onClick(m_ui->readButton, &DialogHandlers::onRead);
+    onClick(m_ui->getAllButton, &DialogHandlers::onGetAll);
+    onClick(m_ui->setDefaultsButton, &DialogHandlers::onSetDefaults);
+    onClick(m_ui->setDateButton, &DialogHandlers::onSetDate);
+    onClick(m_ui->setServiceButton, &DialogHandlers::onSetService);
+    onClick(m_ui->saveButton, &DialogHandlers::onSaveEvents);
+    onClick(m_ui->saveAllButton, &DialogHandlers::onSaveAll);
+    onClick(m_ui->helpButton, &DialogHandlers::onHelp);
+    onClick(m_ui->clearButton, &DialogHandlers::onClear);
+    connect(m_ui->exitButton, &QAbstractButton::clicked, this, &ConfigWindow::accept);
 
     connect(m_ui->commPortEdit, &QLineEdit::textChanged, this, [this] {
         if (!m_exchangeRunning) {
-            m_handlers.OnCommPortChanged();
+            m_handlers.onCommPortChanged();
         }
     });
     connect(m_ui->addressEdit, &QLineEdit::textChanged, this, [this] {
         if (!m_exchangeRunning) {
-            m_handlers.OnAddressChanged();
+            m_handlers.onAddressChanged();
         }
     });
     for (ControlId id : kModeCombos) {
@@ -124,12 +124,12 @@ void CConfigDlg::connectHandlers() {
                 [this, id] { settleComboText(id); });
     }
     m_ui->commPortEdit->installEventFilter(this);
-    m_ui->commPortEdit->setToolTip(QString::fromLatin1(PortListHint({})));
+    m_ui->commPortEdit->setToolTip(QString::fromLatin1(portListHint({})));
 }
 
-void CConfigDlg::startTimers() {
-    connect(&m_linkTimer, &QTimer::timeout, this, [this] { m_engine.OnLinkTick(); });
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] { m_engine.OnConnectTick(); });
+void ConfigWindow::startTimers() {
+    connect(&m_linkTimer, &QTimer::timeout, this, [this] { m_engine.onLinkTick(); });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] { m_engine.onConnectTick(); });
     m_linkTimer.start(devicelink::LinkEngine::kLinkTickMilliseconds);
     if (!m_linkTimer.isActive()) {
         m_dialogs.showMessage(kNoTimers);
@@ -140,48 +140,48 @@ void CConfigDlg::startTimers() {
     }
 }
 
-void CConfigDlg::accept() {
-    if (m_handlers.ConfirmExit()) {
+void ConfigWindow::accept() {
+    if (m_handlers.confirmExit()) {
         QDialog::accept();
     }
 }
 
-void CConfigDlg::reject() {
-    if (m_handlers.ConfirmExit()) {
+void ConfigWindow::reject() {
+    if (m_handlers.confirmExit()) {
         QDialog::reject();
         if (m_engine.connecting()) {
-            m_engine.StopConnecting();
+            m_engine.stopConnecting();
         }
     }
 }
 
-bool CConfigDlg::eventFilter(QObject* watched, QEvent* event) {
+bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->commPortEdit && event->type() == QEvent::ToolTip) {
         // Adapters come and go: list the ports present at the moment of asking.
         m_ports.refresh();
-        m_ui->commPortEdit->setToolTip(QString::fromLatin1(PortListHint(m_ports.presentPorts())));
+        m_ui->commPortEdit->setToolTip(QString::fromLatin1(portListHint(m_ports.presentPorts())));
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void CConfigDlg::resizeEvent(QResizeEvent* event) {
+void ConfigWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (m_menuBar) {
         m_menuBar->resize(width(), m_menuBar->height());
     }
 }
 
-QWidget* CConfigDlg::control(ControlId id) const {
+QWidget* ConfigWindow::control(ControlId id) const {
     const auto found = m_controls.find(id);
     return found == m_controls.end() ? nullptr : found->second;
 }
 
 template <typename Widget>
-Widget* CConfigDlg::controlAs(ControlId id) const {
+Widget* ConfigWindow::controlAs(ControlId id) const {
     return qobject_cast<Widget*>(control(id));
 }
 
-std::string CConfigDlg::text(ControlId id) const {
+std::string ConfigWindow::text(ControlId id) const {
     QWidget* widget = control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         return toLatin1(edit->text());
@@ -198,7 +198,7 @@ std::string CConfigDlg::text(ControlId id) const {
     return {};
 }
 
-void CConfigDlg::setText(ControlId id, const std::string& text) {
+void ConfigWindow::setText(ControlId id, const std::string& text) {
     QWidget* widget = control(id);
     const QString value = fromLatin1(text);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -212,30 +212,30 @@ void CConfigDlg::setText(ControlId id, const std::string& text) {
     }
 }
 
-bool CConfigDlg::isChecked(ControlId id) const {
+bool ConfigWindow::isChecked(ControlId id) const {
     const auto* button = controlAs<QAbstractButton>(id);
     return button && button->isChecked();
 }
 
-void CConfigDlg::setChecked(ControlId id, bool checked) {
+void ConfigWindow::setChecked(ControlId id, bool checked) {
     if (auto* button = controlAs<QAbstractButton>(id)) {
         button->setChecked(checked);
     }
 }
 
-int CConfigDlg::selection(ControlId id) const {
+int ConfigWindow::selection(ControlId id) const {
     const auto* combo = controlAs<QComboBox>(id);
     const int index = combo ? combo->currentIndex() : -1;
     return index >= 0 ? index : devicelink::kNoSelection;
 }
 
-void CConfigDlg::setSelection(ControlId id, int index) {
+void ConfigWindow::setSelection(ControlId id, int index) {
     if (auto* combo = controlAs<QComboBox>(id)) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     }
 }
 
-void CConfigDlg::settleComboText(ControlId id) {
+void ConfigWindow::settleComboText(ControlId id) {
     auto* combo = controlAs<QComboBox>(id);
     const int typed = combo->findText(combo->currentText(), Qt::MatchFixedString);
     if (typed >= 0) {
@@ -245,12 +245,12 @@ void CConfigDlg::settleComboText(ControlId id) {
                                                   : QString());
 }
 
-int CConfigDlg::progress(ControlId id) const {
+int ConfigWindow::progress(ControlId id) const {
     const auto* bar = controlAs<QProgressBar>(id);
     return bar ? bar->value() : 0;
 }
 
-void CConfigDlg::setProgress(ControlId id, int position) {
+void ConfigWindow::setProgress(ControlId id, int position) {
     if (auto* bar = controlAs<QProgressBar>(id)) {
         // A QProgressBar ignores a value outside its range where the link
         // expects the bar to stop at its end; the engine reads the position
@@ -259,37 +259,37 @@ void CConfigDlg::setProgress(ControlId id, int position) {
     }
 }
 
-void CConfigDlg::appendLine(ControlId list, const std::string& line) {
+void ConfigWindow::appendLine(ControlId list, const std::string& line) {
     if (auto* widget = controlAs<QListWidget>(list)) {
         widget->addItem(fromLatin1(line));
     }
 }
 
-int CConfigDlg::lineCount(ControlId list) const {
+int ConfigWindow::lineCount(ControlId list) const {
     const auto* widget = controlAs<QListWidget>(list);
     return widget ? widget->count() : 0;
 }
 
-std::string CConfigDlg::line(ControlId list, int index) const {
+std::string ConfigWindow::line(ControlId list, int index) const {
     const auto* widget = controlAs<QListWidget>(list);
     const QListWidgetItem* item = widget ? widget->item(index) : nullptr;
     return item ? toLatin1(item->text()) : std::string();
 }
 
-void CConfigDlg::setTopLine(ControlId list, int index) {
+void ConfigWindow::setTopLine(ControlId list, int index) {
     auto* widget = controlAs<QListWidget>(list);
     if (QListWidgetItem* item = widget ? widget->item(index) : nullptr) {
         widget->scrollToItem(item, QAbstractItemView::PositionAtTop);
     }
 }
 
-void CConfigDlg::clearLines(ControlId list) {
+void ConfigWindow::clearLines(ControlId list) {
     if (auto* widget = controlAs<QListWidget>(list)) {
         widget->clear();
     }
 }
 
-void CConfigDlg::writeFieldsToWindow() {
+void ConfigWindow::writeFieldsToWindow() {
     const bool outer = m_exchangeRunning;
     m_exchangeRunning = true;
     m_ui->addressEdit->setText(QString::number(m_fields.address));
@@ -300,13 +300,13 @@ void CConfigDlg::writeFieldsToWindow() {
     m_exchangeRunning = outer;
 }
 
-void CConfigDlg::focusControl(ControlId id) {
+void ConfigWindow::focusControl(ControlId id) {
     if (QWidget* widget = control(id)) {
         widget->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void CConfigDlg::selectAllText(ControlId id) {
+void ConfigWindow::selectAllText(ControlId id) {
     if (auto* edit = controlAs<QLineEdit>(id)) {
         edit->selectAll();
     }

@@ -24,15 +24,15 @@
 #include <memory>
 #include <thread>
 
-#include "CConfigDlg.h"
 #include "ConfigProfile.h"
+#include "ConfigWindow.h"
 #include "DeviceSimulator.h"
 #include "TextFile.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TempConfigHome.h"
 
-using configui::CConfigDlg;
-using configui::testing::Printable;
+using configui::ConfigWindow;
+using configui::testing::printable;
 using configui::testing::ScriptedDialogs;
 using devicelink::ControlId;
 namespace fs = std::filesystem;
@@ -75,8 +75,8 @@ class ConfigWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    CConfigDlg& openWindow(bool manualTicks = true) {
-        m_window = std::make_unique<CConfigDlg>(m_dialogs.get());
+    ConfigWindow& openWindow(bool manualTicks = true) {
+        m_window = std::make_unique<ConfigWindow>(m_dialogs.get());
         if (manualTicks) {
             m_window->linkTimer().stop();
             m_window->connectTimer().stop();
@@ -125,7 +125,7 @@ private:
     void tick() {
         devicelink::LinkEngine& engine = m_window->engine();
         const std::size_t before = m_device->requestCount();
-        engine.OnLinkTick();
+        engine.onLinkTick();
         if (engine.replyWait() == 2) {
             QVERIFY(m_device->waitForRequests(before + 1, 3000));
             QVERIFY(waitForBytes(engine.port().fileDescriptor(), m_device->lastAnswerSize()));
@@ -135,14 +135,14 @@ private:
     // Ticks until every queued request has been answered.
     void drainQueue() {
         devicelink::LinkEngine& engine = m_window->engine();
-        for (int i = 0; i < 2000 && (engine.commands().Count() > 0 || engine.replyWait() > 0);
+        for (int i = 0; i < 2000 && (engine.commands().count() > 0 || engine.replyWait() > 0);
              ++i) {
             tick();
             if (QTest::currentTestFailed()) {
                 return;
             }
         }
-        QCOMPARE(engine.commands().Count(), 0);
+        QCOMPARE(engine.commands().count(), 0);
     }
 
     // Types the device's COM number, presses Connect and lets the connect
@@ -150,7 +150,7 @@ private:
     void connectToDevice() {
         type(ControlId::CommPort, QString::number(kDeviceCom));
         click(ControlId::ConnectButton);
-        m_window->engine().OnConnectTick();
+        m_window->engine().onConnectTick();
         QVERIFY(m_window->engine().portOpen());
         QCOMPARE(textOf(ControlId::ConnectButton), QString("Close"));
     }
@@ -168,7 +168,7 @@ private:
     std::unique_ptr<platform::testing::TempConfigHome> m_home;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<devicesim::DeviceSimulator> m_device;
-    std::unique_ptr<CConfigDlg> m_window;
+    std::unique_ptr<ConfigWindow> m_window;
     fs::path m_startFolder;
 
 private slots:
@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(textOf(ControlId::Run), QString("10"));
         QCOMPARE(textOf(ControlId::BackStop), QString("15"));
         QVERIFY(!m_window->engine().txBusy());
-        QCOMPARE(m_window->engine().commands().InRunOrder().front(),
+        QCOMPARE(m_window->engine().commands().inRunOrder().front(),
                  1);  // still the connect sequence
     }
 
@@ -505,11 +505,11 @@ private slots:
         for (const bool write : {true, false}) {
             write ? engine.setTxBusy(true) : engine.setRxBusy(true);
             for (int step = 1; step <= 20; ++step) {
-                engine.OnLinkTick();
+                engine.onLinkTick();
             }
             QCOMPARE(bar->value(), 100);
             QVERIFY(write ? engine.txBusy() : engine.rxBusy());
-            engine.OnLinkTick();
+            engine.onLinkTick();
             QVERIFY(!engine.txBusy() && !engine.rxBusy());
             QCOMPARE(bar->value(), 0);
         }
@@ -583,7 +583,7 @@ private slots:
         }
         const std::string path = (folder / "settings.txt").string();
         m_dialogs->expectSaveFile(path);
-        m_dialogs->expectMessage(configui::SaveFailedMessage(path, "Permission denied"));
+        m_dialogs->expectMessage(configui::saveFailedMessage(path, "Permission denied"));
         click(ControlId::SaveAllButton);
         QVERIFY(!fs::exists(folder / "settings.txt"));
         if (!root) {
@@ -596,7 +596,7 @@ private slots:
         QCOMPARE(textOf(ControlId::CommPort), QString("0"));
         type(ControlId::CommPort, "4");
         closeWindow();
-        QCOMPARE(readBytes(configui::ProfilePath()), std::string("[Kelo Config]\nComm Port=4\n"));
+        QCOMPARE(readBytes(configui::profilePath()), std::string("[Kelo Config]\nComm Port=4\n"));
         openWindow();
         QCOMPARE(textOf(ControlId::CommPort), QString("4"));
     }
@@ -729,4 +729,4 @@ private slots:
 };
 
 QTEST_MAIN(ConfigWindowTest)
-#include "CConfigDlg_test.moc"
+#include "ConfigWindow_test.moc"
