@@ -82,7 +82,7 @@ const QString kSuccess = QStringLiteral(
 
 }  // namespace
 
-class Form1Test : public QObject {
+class UploaderWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<bootsim::BootSimulator> m_board;
     std::unique_ptr<platform::PortRegistry> m_registry;
     std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<UploaderWindow> m_form;
+    std::unique_ptr<UploaderWindow> m_window;
     FlashImage m_firmware = testing::sampleFirmware();
 
     void startBoard(bootsim::BootSimOptions options = {}) {
@@ -103,14 +103,14 @@ private:
         // A made-up machine: only the ports the test registers exist.
         m_registry =
             std::make_unique<platform::PortRegistry>(std::string(), m_home->root() + "/machine");
-        m_form = std::make_unique<UploaderWindow>(*m_prompts, *m_registry);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_window = std::make_unique<UploaderWindow>(*m_prompts, *m_registry);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     template <typename T>
     T* control(const char* name) {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
+        T* widget = m_window->findChild<T*>(QString::fromLatin1(name));
         if (widget == nullptr) {
             qFatal("no control %s", name);
         }
@@ -154,20 +154,20 @@ private:
     // The state the Upload button, the pointer and the inputs show during an upload.
     void expectBusy() {
         QVERIFY(!control<QPushButton>("uploadButton")->isEnabled());
-        QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
         QVERIFY(!control<QPushButton>("browseButton")->isEnabled());
         QVERIFY(!control<QComboBox>("portCombo")->isEnabled());
         QVERIFY(control<QLineEdit>("fileNameEdit")->isReadOnly());
-        QVERIFY(m_form->portInUse());
+        QVERIFY(m_window->portInUse());
     }
 
     void expectIdle() {
         QVERIFY(control<QPushButton>("uploadButton")->isEnabled());
-        QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(control<QPushButton>("browseButton")->isEnabled());
         QVERIFY(control<QComboBox>("portCombo")->isEnabled());
         QVERIFY(!control<QLineEdit>("fileNameEdit")->isReadOnly());
-        QVERIFY(!m_form->portInUse());
+        QVERIFY(!m_window->portInUse());
     }
 
 private slots:
@@ -179,7 +179,7 @@ private slots:
     }
 
     void cleanup() {
-        m_form.reset();
+        m_window.reset();
         m_registry.reset();
         m_board.reset();
         QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join("; ")));
@@ -189,9 +189,9 @@ private slots:
 
     void startsWithTheDesignedWindow() {
         openWindow();
-        QCOMPARE(m_form->windowTitle(), QStringLiteral("Kelo Firmware Uploader"));
-        QVERIFY(!m_form->windowIcon().isNull());
-        QCOMPARE(m_form->size(), QSize(312, 290));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Kelo Firmware Uploader"));
+        QVERIFY(!m_window->windowIcon().isNull());
+        QCOMPARE(m_window->size(), QSize(312, 290));
         // Control, twips (left, top, width, height) at 15 twips a pixel.
         const struct {
             const char* name;
@@ -222,8 +222,8 @@ private slots:
         QCOMPARE(control<QLineEdit>("commandEdit")->text(), QStringLiteral("a"));
         QCOMPARE(control<QComboBox>("portCombo")->currentIndex(), -1);
         QCOMPARE(control<ProgressBox>("progressBox")->percent(), 0.0);
-        QVERIFY(m_form->tickTimer().isActive());
-        QCOMPARE(m_form->tickTimer().interval(), 100);
+        QVERIFY(m_window->tickTimer().isActive());
+        QCOMPARE(m_window->tickTimer().interval(), 100);
 
         // The tab order among the controls that take focus.
         const char* order[] = {"fileNameEdit", "uploadButton", "responseText", "browseButton",
@@ -270,7 +270,7 @@ private slots:
         m_prompts->expect(Kind::Information, kSuccess, true, [this] {
             // The port is closed before the success box: Upload is back, the pointer too.
             QVERIFY(control<QPushButton>("uploadButton")->isEnabled());
-            QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
+            QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
         });
         clickUpload();
 
@@ -349,11 +349,11 @@ private slots:
         pickPort(QStringLiteral("COM4"));
         m_prompts->expect(Kind::Question, question(path), true, [this] {
             // The user closes the window while the board is being talked to.
-            QTimer::singleShot(0, m_form.get(), &QWidget::close);
+            QTimer::singleShot(0, m_window.get(), &QWidget::close);
         });
         clickUpload();
-        QVERIFY(!m_form->isVisible());
-        QVERIFY(!m_form->portInUse());
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!m_window->portInUse());
         // The close came during the wait for "P"; nothing was sent after it. The
         // board's thread may still be taking the "P" off the line.
         QTRY_COMPARE(m_board->commandLog(), std::string("SsP"));
@@ -395,5 +395,5 @@ private slots:
 
 }  // namespace kelofw
 
-QTEST_MAIN(kelofw::Form1Test)
+QTEST_MAIN(kelofw::UploaderWindowTest)
 #include "UploaderWindow_test.moc"
