@@ -128,6 +128,10 @@ void ConfigWindow::connectHandlers() {
 }
 
 void ConfigWindow::startTimers() {
+    // A coarse timer would stretch the 120 ms link tick to 125 ms and every
+    // transfer with it.
+    m_linkTimer.setTimerType(Qt::PreciseTimer);
+    m_connectTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_linkTimer, &QTimer::timeout, this, [this] { m_engine.onLinkTick(); });
     connect(&m_connectTimer, &QTimer::timeout, this, [this] { m_engine.onConnectTick(); });
     m_linkTimer.start(devicelink::LinkEngine::kLinkTickMilliseconds);

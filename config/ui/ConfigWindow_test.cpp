@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -612,6 +613,38 @@ private slots:
         auto* address = control<QLineEdit>(ControlId::Address);
         QCOMPARE(address->text(), QString("2"));
         QCOMPARE(address->selectedText(), QString("2"));
+    }
+
+    void typingAnAddressOnFirstStartChecksOnlyTheAddress() {
+        openWindow();
+        QCOMPARE(textOf(ControlId::CommPort), QString("0"));  // nothing saved yet
+        auto* address = control<QLineEdit>(ControlId::Address);
+        type(ControlId::Address, "15");
+        QCOMPARE(address->text(), QString("15"));
+        QCOMPARE(m_window->focusWidget(), address);
+        QCOMPARE(textOf(ControlId::CommPort), QString("0"));
+    }
+
+    void timersArePrecise() {
+        openWindow(false);
+        QCOMPARE(m_window->linkTimer().timerType(), Qt::PreciseTimer);
+        QCOMPARE(m_window->connectTimer().timerType(), Qt::PreciseTimer);
+    }
+
+    void eventListShowsEightLinesAndNoHorizontalBar() {
+        openWindow();
+        auto* list = control<QListWidget>(ControlId::EventList);
+        for (int i = 0; i < 20; ++i) {
+            m_window->appendLine(ControlId::EventList,
+                                 "    Inputs changed  Aux In = 1  Remote = 0  Trig = 1  Fault In = "
+                                 "0  Mains = 1  Batt = 1  Line " +
+                                     std::to_string(i));
+        }
+        QApplication::processEvents();
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        QCOMPARE(list->viewport()->height() / list->visualItemRect(list->item(0)).height(), 8);
     }
 
     void connectClickedTwiceStopsWithoutAQuestion() {

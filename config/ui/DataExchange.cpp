@@ -36,16 +36,40 @@ std::optional<int> parseDialogInt(const std::string& text) {
     return value;
 }
 
+namespace {
+
+std::optional<ExchangeFailure> readField(const ExchangeField& field,
+                                         const devicelink::DialogControls& window,
+                                         devicelink::DialogFields& fields) {
+    const std::optional<int> value = parseDialogInt(window.text(field.control));
+    if (!value) {
+        return ExchangeFailure{field.control, kNotAnIntegerMessage};
+    }
+    fields.*field.member = *value;
+    if (*value < field.min || *value > field.max) {
+        return ExchangeFailure{field.control, rangeMessage(field.min, field.max)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<ExchangeFailure> readFieldsFromWindow(const devicelink::DialogControls& window,
                                                     devicelink::DialogFields& fields) {
     for (const ExchangeField& field : kExchangeFields) {
-        const std::optional<int> value = parseDialogInt(window.text(field.control));
-        if (!value) {
-            return ExchangeFailure{field.control, kNotAnIntegerMessage};
+        if (auto failure = readField(field, window, fields)) {
+            return failure;
         }
-        fields.*field.member = *value;
-        if (*value < field.min || *value > field.max) {
-            return ExchangeFailure{field.control, rangeMessage(field.min, field.max)};
+    }
+    return std::nullopt;
+}
+
+std::optional<ExchangeFailure> readFieldFromWindow(devicelink::ControlId control,
+                                                   const devicelink::DialogControls& window,
+                                                   devicelink::DialogFields& fields) {
+    for (const ExchangeField& field : kExchangeFields) {
+        if (field.control == control) {
+            return readField(field, window, fields);
         }
     }
     return std::nullopt;

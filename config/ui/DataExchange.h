@@ -48,4 +48,10 @@ struct ExchangeFailure {
 std::optional<ExchangeFailure> readFieldsFromWindow(const devicelink::DialogControls& window,
                                                     devicelink::DialogFields& fields);
 
+// The same for one field alone, as typing in it checks it: the other fields
+// are checked where they are used.
+std::optional<ExchangeFailure> readFieldFromWindow(devicelink::ControlId control,
+                                                   const devicelink::DialogControls& window,
+                                                   devicelink::DialogFields& fields);
+
 }  // namespace configui

@@ -66,7 +66,14 @@ void DialogHandlers::onConnect() {
 }
 
 bool DialogHandlers::exchangeFromWindow() {
-    const auto failure = readFieldsFromWindow(m_window, m_window.fields());
+    return reportExchange(readFieldsFromWindow(m_window, m_window.fields()));
+}
+
+bool DialogHandlers::exchangeFieldFromWindow(ControlId control) {
+    return reportExchange(readFieldFromWindow(control, m_window, m_window.fields()));
+}
+
+bool DialogHandlers::reportExchange(const std::optional<ExchangeFailure>& failure) {
     if (!failure) {
         return true;
     }
@@ -77,7 +84,7 @@ bool DialogHandlers::exchangeFromWindow() {
 }
 
 void DialogHandlers::onCommPortChanged() {
-    exchangeFromWindow();
+    exchangeFieldFromWindow(ControlId::CommPort);
     // 10 draws the range message but is kept; the port then fails to open.
     int& commPort = m_window.fields().commPort;
     if (commPort > 10 || commPort < 1) {
@@ -87,7 +94,7 @@ void DialogHandlers::onCommPortChanged() {
 }
 
 void DialogHandlers::onAddressChanged() {
-    exchangeFromWindow();
+    exchangeFieldFromWindow(ControlId::Address);
     int& address = m_window.fields().address;
     if (address > 16 || address < 1) {
         address = 2;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "DataExchange.h"
 #include "LinkEngine.h"
 #include "UserDialogs.h"
 #include "WindowView.h"
@@ -59,6 +61,8 @@ public:
     // failure shows its message and puts the focus on that field. True when
     // every field was read.
     bool exchangeFromWindow();
+    // A keystroke in a number field checks that field alone.
+    bool exchangeFieldFromWindow(devicelink::ControlId control);
 
     // The timers as they were before the last Write, and the smallest non-zero
     // Retrig that Write accepted with its Run time.
@@ -69,6 +73,7 @@ public:
 
 private:
     void restoreTimers();
+    bool reportExchange(const std::optional<ExchangeFailure>& failure);
     // Asks for a file, writes the text built then into it and tells the user
     // if that failed.
     void saveToChosenFile(const std::function<std::string()>& buildText);

@@ -1,6 +1,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "MessageBox.h"
 #include "Prompts.h"
 
 namespace kelofw {
@@ -10,9 +11,9 @@ namespace {
 QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons,
                                  QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, QString::fromLatin1(kProgramTitle), text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto box = makeMessageBox(parent, icon, text, buttons);
+    box->setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
 }  // namespace

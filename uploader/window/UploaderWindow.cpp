@@ -54,6 +54,7 @@ UploaderWindow::UploaderWindow(Prompts& prompts, platform::PortRegistry& registr
     connect(m_ui->sendButton, &QPushButton::clicked, this, &UploaderWindow::onSendClicked);
 
     // The tick timer counts the wait's ticks, and runs for the window's whole life.
+    m_tickTimer->setTimerType(Qt::PreciseTimer);  // a coarse timer stretches 100 ms ticks
     m_tickTimer->setInterval(kTickMs);
     connect(m_tickTimer, &QTimer::timeout, this, [this] { m_wait.tick(); });
     m_tickTimer->start();
@@ -99,10 +100,8 @@ void UploaderWindow::onUploadClicked() {
         return;
     }
     m_activity = Activity::Uploading;
-    lockUploadInputs(true);
     UploadSequence sequence(m_image, m_port, m_wait, *this);
     sequence.run(QFile::encodeName(m_ui->fileNameEdit->text()).toStdString(), pickedPort());
-    lockUploadInputs(false);
     finishActivity();
 }
 
@@ -178,12 +177,17 @@ bool UploaderWindow::askYesNo(const std::string& question) {
     return m_prompts.question(this, messageText(question));
 }
 
+// Busy is exactly the time the upload holds the port: the checks before it and
+// the final box after it leave the inputs free.
 void UploaderWindow::setBusy(bool busy) {
     m_ui->uploadButton->setEnabled(!busy);
+    lockUploadInputs(busy);
     if (busy) {
         setCursor(Qt::WaitCursor);
     } else {
         unsetCursor();
+        // Disabling Upload pushed the focus on to the response box; give it back.
+        m_ui->uploadButton->setFocus();
     }
 }
 

@@ -1,8 +1,10 @@
 // The uploader's window, clicked as a person would, against the simulated board.
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -14,6 +16,7 @@
 #include <memory>
 
 #include "BootSimulator.h"
+#include "MessageBox.h"
 #include "ProgressBox.h"
 #include "Prompts.h"
 #include "UploaderWindow.h"
@@ -161,6 +164,19 @@ private:
         QVERIFY(m_window->portInUse());
     }
 
+    void expectInputsFree() {
+        QVERIFY(control<QPushButton>("browseButton")->isEnabled());
+        QVERIFY(control<QComboBox>("portCombo")->isEnabled());
+        QVERIFY(!control<QLineEdit>("fileNameEdit")->isReadOnly());
+    }
+
+    void activateWindow() {
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void pressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+
     void expectIdle() {
         QVERIFY(control<QPushButton>("uploadButton")->isEnabled());
         QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
@@ -239,6 +255,62 @@ private slots:
         }
     }
 
+    void tickTimerIsPrecise() {
+        openWindow();
+        QCOMPARE(m_window->tickTimer().timerType(), Qt::PreciseTimer);
+    }
+
+    void tabGoesRoundEveryControlAndAnUploadGivesTheFocusBack() {
+        startBoard();
+        openWindow();
+        activateWindow();
+        control<QLineEdit>("fileNameEdit")->setFocus();
+        for (const char* name :
+             {"uploadButton", "responseText", "browseButton", "portCombo", "fileNameEdit"}) {
+            pressTab();
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+        }
+        QCOMPARE(response(), QStringLiteral("Response...\n"));
+
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path));
+        m_prompts->expect(Kind::Information, kSuccess);
+        auto* upload = control<QPushButton>("uploadButton");
+        upload->setFocus();
+        QTest::keyClick(upload, Qt::Key_Space);
+        QCOMPARE(m_board->count('l'), 1);
+        QCOMPARE(QApplication::focusWidget(), upload);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QVERIFY(!response().contains(QLatin1Char('x')));
+    }
+
+    void inputsStayFreeWhileNoPortIsHeld() {
+        openWindow();
+        m_prompts->expect(Kind::Warning, QStringLiteral("The firmware file cannot be opened"), true,
+                          [this] { expectInputsFree(); });
+        clickUpload();
+        typeFileName(firmwareFile());
+        m_prompts->expect(Kind::Warning, QStringLiteral("Select a Comm port to be used"), true,
+                          [this] { expectInputsFree(); });
+        clickUpload();
+        expectIdle();
+    }
+
+    void messageBoxesKeepEachLineWhole() {
+        const QString longQuestion = question(QStringLiteral("/home/installer/firmware/kelo.hex"));
+        for (const QString& text : {kNoBoard, kSuccess, longQuestion}) {
+            const auto box = makeMessageBox(nullptr, QMessageBox::Warning, text, QMessageBox::Ok);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label != nullptr);
+            const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+            QCOMPARE(label->height() / label->fontMetrics().lineSpacing(), lines);
+        }
+    }
+
     void listsOpenablePortsUpToCom16() {
         platform::testing::PtyPair com3;
         platform::testing::PtyPair com17;
@@ -268,9 +340,11 @@ private slots:
             QCOMPARE(response(), QStringLiteral("Device: KELOINT\nSig: 06:94:1E"));
         });
         m_prompts->expect(Kind::Information, kSuccess, true, [this] {
-            // The port is closed before the success box: Upload is back, the pointer too.
+            // The port is closed before the success box: Upload is back, the pointer
+            // and the inputs too.
             QVERIFY(control<QPushButton>("uploadButton")->isEnabled());
             QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+            expectInputsFree();
         });
         clickUpload();
 
