@@ -38,10 +38,29 @@ void PseudoTerminal::closeMaster() {
 }
 
 void PseudoTerminal::releaseLine() {
+    m_exclusiveReset.reset();  // it works through the held descriptor
     if (m_heldLine >= 0) {
         ::close(m_heldLine);
         m_heldLine = -1;
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool PseudoTerminal::resetExclusiveModeAfterClients() {
+    if (m_heldLine < 0) {
+        return false;
+    }
+    if (!m_exclusiveReset) {
+        m_exclusiveReset = std::make_unique<ExclusiveModeReset>(m_linePath, m_heldLine);
+    }
+    if (!m_exclusiveReset->ok()) {
+        m_exclusiveReset.reset();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -6,7 +6,10 @@
 // the line survives the program closing and reopening it.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "ExclusiveModeReset.h"
 
 namespace platform {
 
@@ -30,11 +33,19 @@ public:
     // Gives up the held line end; the last close by the program then hangs up too.
     void releaseLine();
 
+    // From now on, clears the line's exclusive mode whenever its last client has
+    // gone, also one that was killed (see ExclusiveModeReset). False when the
+    // line cannot be watched; the terminal works on without the watch.
+    bool resetExclusiveModeAfterClients();
+    // The watch started above; null before.
+    const ExclusiveModeReset* exclusiveModeReset() const { return m_exclusiveReset.get(); }
+
 private:
     int m_master = -1;
     int m_heldLine = -1;
     std::string m_linePath;
     std::string m_error;
+    std::unique_ptr<ExclusiveModeReset> m_exclusiveReset;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "SerialPort.h"
 
+#include "PortHolder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -85,31 +87,39 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
 }
 
 bool SerialPort::probe(const std::string& path) {
+    return !probeTrouble(path);
+}
+
+PortTrouble SerialPort::probeTrouble(const std::string& path) {
     // Opening a terminal raises DTR, which resets boards wired for it: look, do
     // not touch.
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
-           ::access(path.c_str(), R_OK | W_OK) == 0;
+    return checkPortAccess(path);
 }
 
 SerialResult SerialPort::open(const std::string& path) {
     close();
+    m_openTrouble = {};
+    const auto refused = [this, &path](int error) {
+        m_openTrouble = troubleForOpenError(error, path);
+        return SerialResult{SerialStatus::Failed, 0,
+                            m_openTrouble.kind == PortTroubleKind::Busy
+                                ? "the port is in use by another program"
+                                : std::strerror(error)};
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return {SerialStatus::Failed, 0, std::strerror(errno)};
+        return refused(errno);
     }
     // The lock keeps out a second user even where TIOCEXCL does not (root).
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        return {
-            SerialStatus::Failed, 0,
-            error == EWOULDBLOCK ? "the port is in use by another program" : std::strerror(error)};
+        return refused(error);
     }
     if (::isatty(fd) && ::ioctl(fd, TIOCEXCL) != 0) {
         const int error = errno;
         ::close(fd);
-        return {SerialStatus::Failed, 0, std::strerror(error)};
+        return refused(error);
     }
     m_fd = fd;
     m_gone = false;

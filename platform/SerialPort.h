@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "PortTrouble.h"
+
 namespace platform {
 
 enum class Parity { None, Even, Odd };
@@ -50,10 +52,18 @@ public:
     // and writing. Does not open it: an open raises DTR, which resets some boards.
     // A port that another program holds still counts.
     static bool probe(const std::string& path);
+    // Why probe() says no: None when it says yes.
+    static PortTrouble probeTrouble(const std::string& path);
 
     // Opens `path` for exclusive use: TIOCEXCL and flock(LOCK_EX|LOCK_NB), so that a
     // second open fails even for root. Closes a port this object held before.
+    // A failure says why in openTrouble().
     SerialResult open(const std::string& path);
+
+    // Why the last open() failed: no device, permission denied (with the group
+    // that may open it), busy (with the holder where the system shows it), or
+    // another refusal. None after an open that worked.
+    const PortTrouble& openTrouble() const { return m_openTrouble; }
 
     // Raw mode with the given line settings, no flow control, receiver on, modem
     // lines ignored; asserts DTR and RTS and asks for low latency where the driver
@@ -93,6 +103,7 @@ private:
 
     int m_fd = -1;
     bool m_gone = false;
+    PortTrouble m_openTrouble;
 };
 
 }  // namespace platform

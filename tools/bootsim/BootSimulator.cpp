@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace bootsim {
@@ -62,6 +63,10 @@ bool BootSimulator::start() {
         return false;
     }
     m_slavePath = m_line->linePath();
+    // A client killed while it held the line must not lock out the next one.
+    // Without the watch (no inotify) the simulator still serves; only that
+    // recovery is lost, so its failure is not fatal.
+    (void)m_line->resetExclusiveModeAfterClients();
     if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_error = std::string("cannot create a pipe: ") + std::strerror(errno);
         stop();
@@ -160,6 +165,9 @@ void BootSimulator::handle(const std::uint8_t* bytes, std::size_t count) {
         {
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
+            if (m_protocol.silenced()) {
+                m_finishedChanged.notify_all();
+            }
         }
         if (step.hangUp) {
             hangUp();
@@ -244,6 +252,13 @@ int BootSimulator::count(char command) const {
 bool BootSimulator::silenced() const {
     std::lock_guard lock(m_mutex);
     return m_protocol.silenced();
+}
+
+bool BootSimulator::waitUntilSilenced(int timeoutMs) {
+    std::unique_lock lock(m_mutex);
+    return m_finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_protocol.silenced() || m_finished || !m_running;
+    }) && m_protocol.silenced();
 }
 
 }  // namespace bootsim

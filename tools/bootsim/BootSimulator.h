@@ -57,6 +57,9 @@ public:
     int count(char command) const;
     // Nothing more will come from the board until the uploader sends again.
     bool silenced() const;
+    // Blocks until a fault has silenced the board (true) or `timeoutMs` passed,
+    // so that a test can act while the uploader waits for the withheld reply.
+    bool waitUntilSilenced(int timeoutMs);
     bool hungUp() const { return m_hungUp.load(); }
     // Bytes that crossed the line in both directions.
     std::uint64_t lineBytes() const { return m_lineBytes.load(); }

@@ -44,6 +44,9 @@ DeviceSimulator::DeviceSimulator(Options options)
         m_error = std::string("no pipe: ") + std::strerror(errno);
         return;
     }
+    // A client killed while it held the line must not lock out the next one;
+    // without the watch (no inotify) the simulator still serves.
+    (void)m_line.resetExclusiveModeAfterClients();
     if (m_options.seedLog) {
         m_model.seedLog(m_model.clock());
     }
