@@ -2,12 +2,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -88,6 +91,48 @@ std::string groupThatMayOpen(const std::string& path) {
     return entry != nullptr ? std::string(entry->gr_name) : std::string();
 }
 
+// The process holding a flock on `path`, from /proc/locks, whose lines read
+// "1: FLOCK  ADVISORY  WRITE 4711 00:18:5 0 EOF" (device in hex, inode decimal).
+std::optional<int> lockHolder(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        char kind[16] = {};
+        int pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%lu", kind, &pid, &major, &minor,
+                        &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && major == ::major(info.st_dev) &&
+            minor == ::minor(info.st_dev) && inode == info.st_ino) {
+            return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+// Who keeps us from `path`: the lock's holder when there is a lock, else every
+// process but this one that has the device open (this one when it is alone: a
+// second port object of the same program).
+std::vector<PortHolder> busyHolders(const std::string& path) {
+    std::vector<PortHolder> holders = findPortHolders(path);
+    if (const auto locker = lockHolder(path)) {
+        const auto found = std::find_if(holders.begin(), holders.end(),
+                                        [&](const PortHolder& h) { return h.pid == *locker; });
+        if (found != holders.end()) {
+            return {*found};
+        }
+    }
+    std::vector<PortHolder> others;
+    std::copy_if(holders.begin(), holders.end(), std::back_inserter(others),
+                 [](const PortHolder& h) { return h.pid != currentProcessId(); });
+    return others.empty() ? holders : others;
+}
+
 }  // namespace
 
 int currentProcessId() {
@@ -134,21 +179,10 @@ PortTrouble troubleForOpenError(int systemError, const std::string& path) {
             trouble.accessGroup = groupThatMayOpen(path);
             break;
         case EBUSY:
-        case EWOULDBLOCK: {
+        case EWOULDBLOCK:
             trouble.kind = PortTroubleKind::Busy;
-            // Another process first; this one only when no other shows (a
-            // second port object of the same program).
-            const auto holders = findPortHolders(path);
-            const auto other = std::find_if(holders.begin(), holders.end(), [](const auto& h) {
-                return h.pid != currentProcessId();
-            });
-            if (other != holders.end()) {
-                trouble.holder = *other;
-            } else if (!holders.empty()) {
-                trouble.holder = holders.front();
-            }
+            trouble.holders = busyHolders(path);
             break;
-        }
         default:
             trouble.kind = PortTroubleKind::Other;
             break;

@@ -4,9 +4,15 @@ namespace platform {
 
 namespace {
 
-std::string holderText(const PortHolder& holder) {
-    return (holder.program.empty() ? std::string("a program") : holder.program) + ", process " +
-           std::to_string(holder.pid);
+// "minicom, process 1234; kelo-sim, process 99"
+std::string holderText(const std::vector<PortHolder>& holders) {
+    std::string text;
+    for (const PortHolder& holder : holders) {
+        text += (text.empty() ? "" : "; ") +
+                (holder.program.empty() ? std::string("a program") : holder.program) +
+                ", process " + std::to_string(holder.pid);
+    }
+    return text;
 }
 
 }  // namespace
@@ -22,8 +28,8 @@ std::string troubleCause(const PortTrouble& trouble) {
                        ? std::string("permission denied")
                        : "permission denied (" + trouble.accessGroup + " group)";
         case PortTroubleKind::Busy:
-            if (trouble.holder) {
-                return "in use by " + holderText(*trouble.holder);
+            if (!trouble.holders.empty()) {
+                return "in use by " + holderText(trouble.holders);
             }
             return "in use by another program";
         case PortTroubleKind::Other:
@@ -49,8 +55,9 @@ std::string troubleLine(const std::string& portName, const std::string& path,
             return port + ": permission denied. Add your user to the " + trouble.accessGroup +
                    " group (sudo usermod -aG " + trouble.accessGroup + " $USER) and log in again.";
         case PortTroubleKind::Busy:
-            if (trouble.holder) {
-                return port + " is in use by another program (" + holderText(*trouble.holder) + ")";
+            if (!trouble.holders.empty()) {
+                return port + " is in use by another program (" + holderText(trouble.holders) +
+                       ")";
             }
             return port + " is in use by another program";
         case PortTroubleKind::Other:

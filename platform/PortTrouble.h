@@ -4,8 +4,8 @@
 // kind (and who holds a busy port) is the system's part (PortHolder.h).
 #pragma once
 
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,8 +29,9 @@ struct PortTrouble {
     // PermissionDenied: the group whose members may open the device, when
     // membership would help (dialout on Debian).
     std::string accessGroup;
-    // Busy: who holds it, where the system lets us see.
-    std::optional<PortHolder> holder;
+    // Busy: who holds it, where the system lets us see: the process that
+    // holds its lock when one does, else every other process that has it open.
+    std::vector<PortHolder> holders;
     // The system's own words for the failure.
     std::string systemText;
 

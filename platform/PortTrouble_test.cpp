@@ -20,10 +20,10 @@ using testing::OtherProgram;
 using testing::ownCommandName;
 using testing::PtyPair;
 
-PortTrouble busyWith(std::optional<PortHolder> holder) {
+PortTrouble busyWith(std::vector<PortHolder> holders) {
     PortTrouble trouble;
     trouble.kind = PortTroubleKind::Busy;
-    trouble.holder = std::move(holder);
+    trouble.holders = std::move(holders);
     return trouble;
 }
 
@@ -53,10 +53,14 @@ TEST(PortTrouble, EachCauseHasItsLineAndItsShortForm) {
         {deniedNoGroup, "COM2", "/dev/pts/4",
          "COM2 (/dev/pts/4): permission denied. Ask the administrator for access to /dev/pts/4.",
          "permission denied"},
-        {busyWith(PortHolder{1234, "minicom", 1}), "COM3", "/dev/ttyUSB0",
+        {busyWith({{1234, "minicom", 1}}), "COM3", "/dev/ttyUSB0",
          "COM3 (/dev/ttyUSB0) is in use by another program (minicom, process 1234)",
          "in use by minicom, process 1234"},
-        {busyWith(std::nullopt), "COM3", "/dev/ttyUSB0",
+        {busyWith({{99, "kelo-sim", 1}, {1234, "kelofw", 1}}), "COM3", "/dev/pts/3",
+         "COM3 (/dev/pts/3) is in use by another program (kelo-sim, process 99; kelofw, process "
+         "1234)",
+         "in use by kelo-sim, process 99; kelofw, process 1234"},
+        {busyWith({}), "COM3", "/dev/ttyUSB0",
          "COM3 (/dev/ttyUSB0) is in use by another program", "in use by another program"},
         {missing, "COM4", "/dev/ttyUSB1",
          "COM4 (/dev/ttyUSB1): no such device. Check that the adapter is plugged in.",
@@ -95,9 +99,11 @@ TEST(PortTroubleOnOpen, APortLockedByAnotherProgramNamesItsHolder) {
     const SerialResult result = port.open(line.slavePath());
     ASSERT_EQ(result.status, SerialStatus::Failed);
     EXPECT_EQ(port.openTrouble().kind, PortTroubleKind::Busy);
-    ASSERT_TRUE(port.openTrouble().holder);
-    EXPECT_EQ(port.openTrouble().holder->pid, other.pid());
-    EXPECT_EQ(port.openTrouble().holder->program, ownCommandName());  // a fork of this test
+    // The pair's own end of the line is open in this process too; the lock names
+    // the one that keeps us out.
+    ASSERT_EQ(port.openTrouble().holders.size(), 1u);
+    EXPECT_EQ(port.openTrouble().holders[0].pid, other.pid());
+    EXPECT_EQ(port.openTrouble().holders[0].program, ownCommandName());  // a fork of this test
     // Being held does not stop a port from being offered.
     EXPECT_FALSE(SerialPort::probeTrouble(line.slavePath()));
 }
@@ -114,8 +120,10 @@ TEST(PortTroubleOnOpen, APortHeldExclusivelyWithoutALockIsBusyForAnOrdinaryUser)
     }
     ASSERT_EQ(result.status, SerialStatus::Failed);
     EXPECT_EQ(port.openTrouble().kind, PortTroubleKind::Busy);
-    ASSERT_TRUE(port.openTrouble().holder);
-    EXPECT_EQ(port.openTrouble().holder->pid, other.pid());
+    // Without a lock every other process that has the line open is named, as
+    // fuser would: this one (the pair's end) is not "another program".
+    ASSERT_EQ(port.openTrouble().holders.size(), 1u);
+    EXPECT_EQ(port.openTrouble().holders[0].pid, other.pid());
 }
 
 TEST(PortTroubleOnOpen, APortThisUserMayNotOpenIsPermissionDenied) {

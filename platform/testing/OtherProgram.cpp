@@ -19,8 +19,14 @@ OtherProgram::OtherProgram(const std::string& path, bool lock, bool exclusive) {
     }
     m_pid = ::fork();
     if (m_pid == 0) {
-        // Only async-signal-safe calls: the parent may run threads.
-        ::close(ready[0]);
+        // Only async-signal-safe calls: the parent may run threads. Nothing of
+        // the parent's stays open here (its lines would count as held by us).
+        int answerFd = ready[1];
+        if (answerFd != 3) {
+            ::dup2(answerFd, 3);
+            answerFd = 3;
+        }
+        ::close_range(4, ~0U, 0);
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
         bool held = fd >= 0;
         if (held && lock) {
@@ -30,7 +36,7 @@ OtherProgram::OtherProgram(const std::string& path, bool lock, bool exclusive) {
             held = ::ioctl(fd, TIOCEXCL) == 0;
         }
         const char answer = held ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
+        (void)!::write(answerFd, &answer, 1);
         for (;;) {
             ::pause();
         }

@@ -1,13 +1,21 @@
 // kelofw-cli as a user runs it: a separate process against the simulated board.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "BootSimulator.h"
+#include "PortRegistry.h"
+#include "SerialPort.h"
+#include "testing/OtherProgram.h"
+#include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
 
@@ -32,9 +40,13 @@ std::string readFile(const std::string& path) {
 class KelofwCli : public ::testing::Test {
 protected:
     CliRun run(const std::vector<std::string>& args, const std::string& input = "") {
-        const std::string in = home.root() + "/stdin", out = home.root() + "/stdout",
-                          err = home.root() + "/stderr";
-        testing::writeTextFile(in, input);
+        return finish(start(args, input));
+    }
+
+    // Starts kelofw-cli and returns its process id (-1 when it could not start).
+    pid_t start(const std::vector<std::string>& args, const std::string& input = "") {
+        testing::writeTextFile(inPath(), input);
+        const std::string in = inPath(), out = outPath(), err = errPath();
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
@@ -48,17 +60,28 @@ protected:
         }
         argv.push_back(nullptr);
         pid_t pid = 0;
+        if (posix_spawn(&pid, KELOFW_CLI_PATH, &files, nullptr, argv.data(), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&files);
+        return pid;
+    }
+
+    CliRun finish(pid_t pid) {
         CliRun result;
-        if (posix_spawn(&pid, KELOFW_CLI_PATH, &files, nullptr, argv.data(), environ) == 0) {
+        if (pid > 0) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        posix_spawn_file_actions_destroy(&files);
-        result.out = readFile(out);
-        result.err = readFile(err);
+        result.out = readFile(outPath());
+        result.err = readFile(errPath());
         return result;
     }
+
+    std::string inPath() const { return home.root() + "/stdin"; }
+    std::string outPath() const { return home.root() + "/stdout"; }
+    std::string errPath() const { return home.root() + "/stderr"; }
 
     void startBoard(bootsim::BootSimOptions options = {}) {
         options.com = 6;
@@ -96,6 +119,7 @@ TEST_F(KelofwCli, DeclinedOrFailedUploadExitsWithOne) {
     const CliRun declined = run({firmwareFile(), "6"}, "n\n");
     EXPECT_EQ(declined.status, 1);
     EXPECT_NE(declined.out.find("OK to start? [Y/n] "), std::string::npos);
+    EXPECT_EQ(declined.err, "Upload cancelled: nothing was written to the board.\n");
     EXPECT_EQ(board->commandLog(), "Ss");
 
     board.reset();
@@ -111,14 +135,102 @@ TEST_F(KelofwCli, DeclinedOrFailedUploadExitsWithOne) {
     EXPECT_EQ(missing.err, "The firmware file cannot be opened\n");
 }
 
-TEST_F(KelofwCli, FailureOnANumberWithoutADeviceSaysSo) {
-    startBoard();  // on COM6, while the user names COM16
-    const CliRun failed = run({firmwareFile(), "COM16", "-y"});
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err.rfind("Incorrect response from board\n", 0), 0u) << failed.err;
-    EXPECT_NE(failed.err.find("COM16 names no serial port present now"), std::string::npos);
-    EXPECT_NE(failed.err.find("COM6"), std::string::npos);
+const std::string kNoBoard =
+    "Incorrect response from board\nEnsure you have selected the right COM port and that board "
+    "is in bootloader mode\n";
+
+// Each reason a port cannot be opened gets its own line after the usual message.
+// Permissions and exclusive mode bind ordinary users only: scripts/test.sh runs
+// these tests once more as one.
+TEST_F(KelofwCli, APortThatCannotBeOpenedIsExplainedAfterTheMessage) {
+    startBoard();  // COM6, the one port that works
+    platform::testing::PtyPair locked, exclusive, forbidden;
+    platform::PortRegistry registry;
+    registry.assign(7, locked.slavePath());
+    registry.assign(8, exclusive.slavePath());
+    registry.assign(9, forbidden.slavePath());
+    platform::testing::OtherProgram lockHolder(locked.slavePath(), true, false);
+    platform::testing::OtherProgram exclusiveHolder(exclusive.slavePath(), false, true);
+    ASSERT_TRUE(lockHolder.holding() && exclusiveHolder.holding());
+    const bool ordinaryUser = ::geteuid() != 0;
+    if (ordinaryUser) {
+        ASSERT_EQ(::chmod(forbidden.slavePath().c_str(), 0060), 0);
+    }
+    const std::string program = platform::testing::ownCommandName();
+    const auto holderText = [&program](const platform::testing::OtherProgram& holder) {
+        return "(" + program + ", process " + std::to_string(holder.pid()) + ")";
+    };
+
+    // The machine's own serial ports count as present too, where this user may open them.
+    std::string present;
+    registry.refresh();
+    for (const platform::PortInfo& info : registry.presentPorts()) {
+        if (platform::SerialPort::probe(info.path)) {
+            present += (present.empty() ? "" : ", ") + platform::comName(info.number);
+        }
+    }
+    EXPECT_NE(present.find("COM6, COM7, COM8"), std::string::npos) << present;
+    EXPECT_EQ(present.find("COM9") == std::string::npos, ordinaryUser) << present;
+
+    const struct {
+        const char* port;
+        std::string cause;  // empty: the port opens, only the board is silent
+    } cases[] = {
+        {"COM16", "COM16 names no serial port present now (present: " + present + ")"},
+        {"COM7", "COM7 (" + locked.slavePath() + ") is in use by another program " +
+                     holderText(lockHolder)},
+        // Without a lock, every program that has the line open is named, as
+        // fuser would: here this test (the line's other end) and the holder.
+        {"COM8", ordinaryUser
+                     ? "COM8 (" + exclusive.slavePath() + ") is in use by another program (" +
+                           program + ", process " + std::to_string(::getpid()) + "; " + program +
+                           ", process " + std::to_string(exclusiveHolder.pid()) + ")"
+                     : ""},
+        {"COM9", ordinaryUser ? "COM9 (" + forbidden.slavePath() +
+                                    "): permission denied. Ask the administrator for access to " +
+                                    forbidden.slavePath() + "."
+                              : ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun failed = run({firmwareFile(), c.port, "-y"});
+        EXPECT_EQ(failed.status, 1) << c.port;
+        EXPECT_EQ(failed.err, kNoBoard + (c.cause.empty() ? "" : c.cause + "\n")) << c.port;
+    }
     EXPECT_EQ(board->commandLog(), "");
+}
+
+// Ctrl-C in the middle of programming: the page's exchange ends, nothing more
+// goes out, the port is let go and the user learns what state the board is in.
+TEST_F(KelofwCli, InterruptStopsCleanlyAndTheNextUploadWorksAtOnce) {
+    bootsim::BootSimOptions options;
+    options.faults.commands = {{bootsim::CommandFault::Kind::NoReply, 'm', 23, 0}};
+    startBoard(options);
+    const std::string file = firmwareFile();
+    const pid_t cli = start({file, "COM6", "--yes"});
+    ASSERT_GT(cli, 0);
+    // The board withholds its answer to the 23rd page write: the upload is there now.
+    ASSERT_TRUE(board->waitUntilSilenced(60000));
+    ::kill(cli, SIGINT);
+    const CliRun stopped = finish(cli);
+    EXPECT_EQ(stopped.status, 130);
+    int pages = 0;
+    for (int a = 0; a < 14336; a += 128) {
+        pages += std::all_of(firmware.begin() + a, firmware.begin() + a + 128,
+                             [](std::uint8_t b) { return b == 0xFF; })
+                     ? 0
+                     : 1;
+    }
+    EXPECT_EQ(stopped.err, "Upload stopped while programming, at page 23 of " +
+                               std::to_string(pages) +
+                               ": the board holds no complete firmware. Run the upload again.\n");
+    const std::string log = board->commandLog();
+    EXPECT_EQ(log.back(), 'm');  // nothing was sent after the exchange in progress
+    EXPECT_EQ(board->count('m'), 23);
+
+    const CliRun again = run({file, "COM6", "--yes"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    const auto flash = board->flash();
+    EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + 14336, flash.begin()));
 }
 
 TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {

@@ -44,14 +44,25 @@ std::string messageText(const std::string& text) {
     return shown;
 }
 
-std::string progressBar(double percent, std::chrono::steady_clock::duration elapsed) {
+std::string progressBar(double percent, std::chrono::steady_clock::duration elapsed,
+                        std::optional<std::chrono::steady_clock::duration> left) {
     const int filled = static_cast<int>(std::floor(percent / 100 * kBarWidth));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-    char figures[48];
-    std::snprintf(figures, sizeof figures, "] %3d%% %lld:%02lld", static_cast<int>(percent),
-                  static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + figures;
+    const auto minutesAndSeconds = [](std::chrono::steady_clock::duration time) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+        return std::string(text);
+    };
+    char percentText[16];
+    std::snprintf(percentText, sizeof percentText, "] %3d%% ", static_cast<int>(percent));
+    std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                      std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + percentText +
+                      minutesAndSeconds(elapsed);
+    if (left) {
+        bar += ", " + minutesAndSeconds(*left) + " left";
+    }
+    return bar;
 }
 
 TerminalView::TerminalView(std::FILE* out, std::FILE* err, std::FILE* in, Options options)
@@ -107,14 +118,26 @@ void TerminalView::showProgress(double percent) {
     if (!m_options.drawBar) {
         return;
     }
+    const auto time = now();
     if (!m_start) {
-        m_start = now();
+        m_start = time;
     }
-    redrawLine((m_line.empty() ? "" : " ") + progressBar(percent, now() - *m_start));
+    if (!m_barStart || percent < m_barStart->percent) {
+        m_barStart = BarStart{time, percent};
+    }
+    std::optional<std::chrono::steady_clock::duration> left;
+    if (percent > m_barStart->percent) {
+        // The rate since the bar's run began, applied to what remains.
+        const auto spent = time - m_barStart->time;
+        left = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            spent * ((100 - percent) / (percent - m_barStart->percent)));
+    }
+    redrawLine((m_line.empty() ? "" : " ") + progressBar(percent, time - *m_start, left));
     m_barShown = true;
 }
 
 void TerminalView::clearProgress() {
+    m_barStart.reset();
     if (m_barShown) {
         redrawLine("");
         m_barShown = false;

@@ -1,6 +1,7 @@
 // The upload's view on a terminal: the response box's texts as lines, messages
 // as they would read in their boxes, the question read from standard input, and
-// (on a terminal) a progress bar with percent and elapsed time after the text.
+// (on a terminal) a progress bar with percent, elapsed time and, once the bar
+// has moved, the time its run still needs.
 #pragma once
 
 #include <chrono>
@@ -47,6 +48,13 @@ private:
     std::string m_line;  // the response's unfinished last line, as printed
     bool m_barShown = false;
     std::optional<std::chrono::steady_clock::time_point> m_start;  // the port's opening
+    // Where the bar's current run (programming, verifying) was first shown,
+    // for the rate that gives the time left.
+    struct BarStart {
+        std::chrono::steady_clock::time_point time;
+        double percent;
+    };
+    std::optional<BarStart> m_barStart;
 };
 
 // Bytes from the board or the file shown safely: CR LF becomes a line break,
@@ -57,7 +65,9 @@ std::string terminalText(const std::string& bytes);
 // line break, everything else is left as it is.
 std::string messageText(const std::string& text);
 
-// "[###########-------------------]  37% 0:12"
-std::string progressBar(double percent, std::chrono::steady_clock::duration elapsed);
+// "[###########-------------------]  37% 0:12, 0:20 left"; without `left`
+// (no rate known yet) the part after the elapsed time is missing.
+std::string progressBar(double percent, std::chrono::steady_clock::duration elapsed,
+                        std::optional<std::chrono::steady_clock::duration> left = std::nullopt);
 
 }  // namespace kelofw

@@ -91,18 +91,30 @@ TEST(TerminalView, QuestionReadsAnAnswerYesByDefault) {
     }
 }
 
-TEST(TerminalView, BarRedrawsTheLineWithPercentAndElapsedTime) {
+TEST(TerminalView, BarRedrawsTheLineWithPercentElapsedAndTimeLeft) {
     Terminal terminal({true, true});
     auto& view = terminal.view;
     view.setBusy(true);  // the clock starts when the port opens
     view.replaceResponse("Programming...");
     terminal.elapsed = std::chrono::seconds(72);
-    view.showProgress(50);
+    view.showProgress(50);  // the bar's first step: no rate yet
+    terminal.elapsed = std::chrono::seconds(82);
+    view.showProgress(75);  // 25 % in 10 s: the last 25 % take 10 s more
     view.appendResponse("OK\r\n");
+    // A new run of the bar (verifying) measures its own rate.
+    view.clearProgress();
+    view.appendResponse("Verifying...");
+    view.showProgress(0);
+    terminal.elapsed = std::chrono::seconds(92);
+    view.showProgress(10);
     EXPECT_EQ(terminal.out(),
               "Programming..."
               "\r\x1b[KProgramming... [###############---------------]  50% 1:12"
-              "\r\x1b[KProgramming...OK\n");
+              "\r\x1b[KProgramming... [######################--------]  75% 1:22, 0:10 left"
+              "\r\x1b[KProgramming...OK\n"
+              "Verifying..."
+              "\r\x1b[KVerifying... [------------------------------]   0% 1:22"
+              "\r\x1b[KVerifying... [###---------------------------]  10% 1:32, 1:30 left");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ClockTickSource.h"
 #include "PortRegistry.h"
 #include "ReplyWait.h"
+#include "StopSignals.h"
 #include "TerminalView.h"
 #include "UploadSequence.h"
 
@@ -28,21 +29,19 @@ int main(int argc, char** argv) {
     UploaderPort port(registry);
     ClockTickSource ticks;
     ReplyWait wait(port, ticks);
+    catchStopSignals();
+    wait.setStopRequest([] { return stopSignal() != 0; });
     FlashImage image{};
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     TerminalView view(stdout, stderr, stdin, {terminal, args.assumeYes});
     UploadSequence sequence(image, port, wait, view);
     const UploadOutcome outcome = sequence.run(args.file, args.port);
-    if (outcome == UploadOutcome::Failed && !registry.find(args.port)) {
-        // The board may simply be silent, but a number that names no device is
-        // the likelier cause on a production line: say which numbers there are.
-        std::string present;
-        for (const platform::PortInfo& info : registry.presentPorts()) {
-            present += (present.empty() ? "present: " : ", ") + platform::comName(info.number);
-        }
-        std::fprintf(stderr, "kelofw-cli: %s names no serial port present now (%s; see %s)\n",
-                     platform::comName(args.port).c_str(),
-                     present.empty() ? "none is" : present.c_str(), registry.iniPath().c_str());
+    if (stopSignal() != 0 && outcome != UploadOutcome::Uploaded) {
+        view.showWarning(stoppedMessage(sequence.position()));
+        return kStoppedExitStatus;
+    }
+    if (outcome == UploadOutcome::Declined) {
+        view.showWarning("Upload cancelled: nothing was written to the board.");
     }
     return outcome == UploadOutcome::Uploaded ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "TickSource.h"
 #include "UploaderPort.h"
@@ -33,7 +34,15 @@ public:
     // Ends the current wait, and every later one at once, until clearInterrupt().
     void interrupt() { m_interrupted = true; }
     void clearInterrupt() { m_interrupted = false; }
-    bool interrupted() const { return m_interrupted; }
+    // Also true once `stopRequested` (below) says so.
+    bool interrupted() const { return m_interrupted || (m_stopRequested && m_stopRequested()); }
+
+    // A gentler end, for a stop asked for from outside (a signal): the wait in
+    // progress runs to its end, so that the board finishes the command it is
+    // answering, and from then on the run counts as interrupted.
+    void setStopRequest(std::function<bool()> stopRequested) {
+        m_stopRequested = std::move(stopRequested);
+    }
 
 private:
     UploaderPort& m_port;
@@ -42,6 +51,7 @@ private:
     std::int16_t m_tickLimit = 0;
     Bytes m_replyBytes;
     bool m_interrupted = false;
+    std::function<bool()> m_stopRequested;
 };
 
 }  // namespace kelofw

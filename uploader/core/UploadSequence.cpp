@@ -76,6 +76,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     }
 
     m_wait.clearInterrupt();
+    m_position = {UploadStage::Identifying, 0, 0};
     m_port.openPort(*portNumber, kBootloaderBaud);
     m_wait.setTickLimit(kReplyTicks);
     m_view.setBusy(true);
@@ -87,9 +88,13 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     m_view.replaceResponse("Device: " + identifier);
     const Board* board = boardFor(identifier);
     if (board == nullptr) {
+        // Why the port could not be opened, when it could not, follows on a line
+        // of its own: it tells the user more than the guess above.
+        const std::string& cause = m_port.openFailure();
         return fail(std::string("Incorrect response from board") + kCrLf +
                     "Ensure you have selected the right COM port and that board is in "
-                    "bootloader mode");
+                    "bootloader mode" +
+                    (cause.empty() ? "" : kCrLf + cause));
     }
 
     if (!exchange("s", 3)) {
@@ -123,6 +128,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
         return fail("Cannot start programming mode");
     }
     m_wait.setTickLimit(kEraseTicks);
+    m_position = {UploadStage::Erasing, 0, 0};
     m_view.replaceResponse("Erasing device...");
     if (!exchange("e", 1)) {
         return interrupted();
@@ -151,6 +157,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
     }
 
     m_view.appendResponse(std::string("OK") + kCrLf);
+    m_position = {UploadStage::Locking, 0, 0};
     m_view.appendResponse("Setting lock bits...");
     if (!exchange(withByte('l', kLockByte), 1)) {
         return interrupted();
@@ -159,6 +166,7 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
         return fail("Cannot set lock bits");
     }
     m_view.appendResponse(std::string("OK") + kCrLf);
+    m_position = {UploadStage::Finished, 0, 0};
     closePort();
     m_view.showInformation(std::string("Firmware has been successfully uploaded") + kCrLf +
                            "Repower the board to run the new firmware");
@@ -166,11 +174,18 @@ UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> po
 }
 
 std::optional<UploadOutcome> UploadSequence::program() {
-    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+    const auto blankAt = [this](int a) {
         const auto page = m_image.begin() + a;
-        const bool blank =
-            std::all_of(page, page + kPageSize, [](std::uint8_t b) { return b == 0xFF; });
-        if (!blank) {
+        return std::all_of(page, page + kPageSize, [](std::uint8_t b) { return b == 0xFF; });
+    };
+    int pages = 0;
+    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        pages += blankAt(a) ? 0 : 1;
+    }
+    m_position = {UploadStage::Programming, 0, pages};
+    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        if (!blankAt(a)) {
+            ++m_position.page;
             if (!exchange(setAddress(a), 1)) {
                 return interrupted();
             }
@@ -211,6 +226,7 @@ std::optional<UploadOutcome> UploadSequence::program() {
 
 std::optional<UploadOutcome> UploadSequence::compare() {
     for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        m_position = {UploadStage::Verifying, a / kPageSize + 1, kApplicationSize / kPageSize};
         if (!exchange(setAddress(a), 1)) {
             return interrupted();
         }

@@ -8,6 +8,7 @@
 
 #include "HexImage.h"
 #include "ReplyWait.h"
+#include "UploadStage.h"
 #include "UploadView.h"
 #include "UploaderPort.h"
 
@@ -36,6 +37,9 @@ public:
     // picked). Every end after the port was opened closes it again.
     UploadOutcome run(const std::string& path, std::optional<int> portNumber);
 
+    // Where the upload stands; after an interrupted run, where it stopped.
+    const UploadPosition& position() const { return m_position; }
+
 private:
     // Sends `command` and waits for `replyLength` bytes. False when interrupted.
     bool exchange(const Bytes& command, int replyLength);
@@ -53,6 +57,7 @@ private:
     UploaderPort& m_port;
     ReplyWait& m_wait;
     UploadView& m_view;
+    UploadPosition m_position;
 };
 
 // Percent of the bar after the page that starts at `offset`.

@@ -289,7 +289,11 @@ TEST_F(Upload, NoBoardAnswersEndsByItsTickLimit) {
     const int unassigned = 9;
     EXPECT_EQ(upload(firmwareFile(firmware), unassigned), UploadOutcome::Failed);
     EXPECT_EQ(view.response, "Device: ");
-    EXPECT_EQ(view.messages, std::vector<std::string>{kNoBoard});
+    // Why no board could answer follows on a line of its own.
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].rfind(kNoBoard + "\r\nCOM9 names no serial port present now (", 0),
+              0u)
+        << view.messages[0];
     EXPECT_EQ(ticks.quietTicks, 20);
     EXPECT_EQ(view.events.back(), "idle");
 }
@@ -346,6 +350,27 @@ TEST_F(Upload, InterruptedUploadSendsNothingMore) {
     EXPECT_EQ(commands(), "Ss");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(view.events.back(), "idle");
+}
+
+TEST_F(Upload, AStopFromOutsideEndsAfterTheExchangeInProgressAndKnowsThePage) {
+    startBoard();
+    // Asked for while the board takes the fifth page write.
+    wait.setStopRequest([this] { return board->count('m') >= 5; });
+    EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Interrupted);
+    EXPECT_EQ(commands().back(), 'm');  // answered, and nothing sent after it
+    EXPECT_EQ(board->count('m'), 5);
+    EXPECT_EQ(sequence.position().stage, UploadStage::Programming);
+    EXPECT_EQ(sequence.position().page, 5);
+    int pages = 0;
+    for (int a = 0; a < kApplicationSize; a += kPageSize) {
+        pages += std::all_of(firmware.begin() + a, firmware.begin() + a + kPageSize,
+                             [](std::uint8_t b) { return b == 0xFF; })
+                     ? 0
+                     : 1;
+    }
+    EXPECT_EQ(sequence.position().pages, pages);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(view.messages.empty());
 }
 
 }  // namespace

@@ -10,6 +10,18 @@ bool UploaderPort::portExists(int n) {
     return port && platform::SerialPort::probe(port->path);
 }
 
+void UploaderPort::refreshRegistry() {
+    m_registry.refresh();
+}
+
+std::optional<platform::PortTrouble> UploaderPort::presentPort(int n) {
+    const auto port = m_registry.find(n);
+    if (!port) {
+        return std::nullopt;
+    }
+    return platform::SerialPort::probeTrouble(port->path);
+}
+
 std::optional<std::string> UploaderPort::describe(int n) {
     const auto port = m_registry.find(n);
     if (!port) {
@@ -20,13 +32,27 @@ std::optional<std::string> UploaderPort::describe(int n) {
 
 void UploaderPort::openPort(int n, unsigned baud) {
     m_port.close();
+    m_openFailure.clear();
     m_registry.refresh();
     const auto port = m_registry.find(n);
-    if (!port || !m_port.open(port->path).ok()) {
+    if (!port) {
+        m_openFailure = platform::noPortLine(platform::comName(n), openablePorts());
         return;
     }
-    if (!m_port.configure({baud, 8, platform::Parity::None, 1}).ok()) {
+    if (const auto opened = m_port.open(port->path); !opened.ok()) {
+        platform::PortTrouble trouble = m_port.openTrouble();
+        if (!trouble) {
+            trouble.kind = platform::PortTroubleKind::Other;
+            trouble.systemText = opened.error;
+        }
+        m_openFailure = platform::troubleLine(platform::comName(n), port->path, trouble);
+        return;
+    }
+    if (const auto configured = m_port.configure({baud, 8, platform::Parity::None, 1});
+        !configured.ok()) {
         m_port.close();  // a line at the wrong settings would only bring garbage
+        m_openFailure = platform::comName(n) + " (" + port->path + ") cannot be set to " +
+                        std::to_string(baud) + " baud: " + configured.error;
         return;
     }
     // A freshly opened port holds no old bytes. Where the line stayed open
@@ -52,6 +78,17 @@ Bytes UploaderPort::readBytes() {
 
 void UploaderPort::closePort() {
     m_port.close();
+}
+
+std::string UploaderPort::openablePorts() const {
+    // Ports this user cannot open are no help to one looking for the right number.
+    std::string names;
+    for (const platform::PortInfo& info : m_registry.presentPorts()) {
+        if (platform::SerialPort::probe(info.path)) {
+            names += (names.empty() ? "" : ", ") + platform::comName(info.number);
+        }
+    }
+    return names;
 }
 
 int UploaderPort::waitDescriptor() const {

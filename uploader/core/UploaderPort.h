@@ -1,9 +1,10 @@
 // The uploader's one serial port: probe, open, write, read and close, with ports
 // named by their COM numbers in the port registry.
 //
-// Like the rest of the uploader's serial layer it reports nothing: a port that
-// cannot be opened leaves the handle closed, writes then go nowhere and reads
-// bring nothing, and the caller judges every reply by what arrived.
+// Like the rest of the uploader's serial layer it reports nothing on its own: a
+// port that cannot be opened leaves the handle closed, writes then go nowhere and
+// reads bring nothing, and the caller judges every reply by what arrived. Why the
+// open failed is kept (openFailure) for the caller to add to its message.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +29,24 @@ public:
     // Holds nothing open afterwards and leaves the program's handle alone.
     bool portExists(int n);
 
+    // Port n as the port list shows it: absent (nullopt), or present with the
+    // reason it cannot be opened now (None when it can). Reads the registry as
+    // it was last refreshed; refreshRegistry() reads it afresh.
+    std::optional<platform::PortTrouble> presentPort(int n);
+    void refreshRegistry();
+
     // What the registry says about port n ("pseudo-terminal (/dev/pts/3)"), if known.
     std::optional<std::string> describe(int n);
 
     // Opens COM port n at `baud`, 8 data bits, no parity, 1 stop bit, no flow
     // control, closing a port held before, and starts with nothing received.
-    // Failure leaves the handle closed.
+    // Failure leaves the handle closed, and openFailure() says why.
     void openPort(int n, unsigned baud);
+
+    // Why the last openPort failed, as one line for the user: "COM1 (/dev/ttyS0):
+    // permission denied. Add your user to ...", "COM7 names no serial port present
+    // now (present: COM3, COM5)". Empty after an open that worked.
+    const std::string& openFailure() const { return m_openFailure; }
 
     // Sends all bytes of `s`; nothing happens when no port is open.
     void writeBytes(const Bytes& s);
@@ -51,8 +63,12 @@ public:
     int waitDescriptor() const;
 
 private:
+    // The present ports this user may open, as "COM3, COM5".
+    std::string openablePorts() const;
+
     platform::PortRegistry& m_registry;
     platform::SerialPort m_port;
+    std::string m_openFailure;
 };
 
 }  // namespace kelofw
