@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "KeloFwVersion.h"
+#include "PortCombo.h"
 #include "PortList.h"
 #include "Prompts.h"
 #include "SendTest.h"
@@ -52,6 +53,9 @@ UploaderWindow::UploaderWindow(Prompts& prompts, platform::PortRegistry& registr
     connect(m_ui->uploadButton, &QPushButton::clicked, this, &UploaderWindow::onUploadClicked);
     connect(m_ui->browseButton, &QPushButton::clicked, this, &UploaderWindow::onBrowseClicked);
     connect(m_ui->sendButton, &QPushButton::clicked, this, &UploaderWindow::onSendClicked);
+    // Adapters are plugged in while the window is open: look again each time
+    // the list drops down.
+    connect(m_ui->portCombo, &PortCombo::aboutToShowPopup, this, &UploaderWindow::fillPortList);
 
     // The tick timer counts the wait's ticks, and runs for the window's whole life.
     m_tickTimer->setTimerType(Qt::PreciseTimer);  // a coarse timer stretches 100 ms ticks
@@ -73,12 +77,25 @@ void UploaderWindow::showVersion() {
 }
 
 void UploaderWindow::fillPortList() {
+    if (portInUse()) {
+        return;  // the list is locked while an upload uses the port it names
+    }
+    const std::optional<int> chosen = pickedPort();
+    m_ui->portCombo->clear();
     for (const PortEntry& entry : listPorts(m_port)) {
         m_ui->portCombo->addItem(QString::fromStdString(entry.text), entry.number);
+        // A port this user cannot open is offered all the same, with the reason.
+        const std::string tip =
+            entry.trouble.empty() ? entry.description
+                                  : (entry.description.empty() ? "" : entry.description + "\n") +
+                                        entry.trouble;
         m_ui->portCombo->setItemData(m_ui->portCombo->count() - 1,
-                                     QString::fromStdString(entry.description), Qt::ToolTipRole);
+                                     QString::fromLocal8Bit(tip.data(),
+                                                            static_cast<qsizetype>(tip.size())),
+                                     Qt::ToolTipRole);
     }
-    m_ui->portCombo->setCurrentIndex(-1);
+    // The number chosen before stays chosen while its device is there.
+    m_ui->portCombo->setCurrentIndex(chosen ? m_ui->portCombo->findData(*chosen) : -1);
 }
 
 std::optional<int> UploaderWindow::pickedPort() const {
@@ -101,7 +118,9 @@ void UploaderWindow::onUploadClicked() {
     }
     m_activity = Activity::Uploading;
     UploadSequence sequence(m_image, m_port, m_wait, *this);
+    m_upload = &sequence;
     sequence.run(QFile::encodeName(m_ui->fileNameEdit->text()).toStdString(), pickedPort());
+    m_upload = nullptr;
     finishActivity();
 }
 
@@ -136,10 +155,23 @@ void UploaderWindow::finishActivity() {
 
 void UploaderWindow::closeEvent(QCloseEvent* event) {
     if (portInUse()) {
+        event->ignore();
+        if (m_askingToStop || m_closeRequested) {
+            return;  // the question is open already, or the stop under way
+        }
+        if (m_upload != nullptr && stoppingChangesTheBoard(m_upload->position())) {
+            // The board is being changed: stopping now costs its firmware, so ask.
+            // The upload waits in this question and goes on after a No.
+            m_askingToStop = true;
+            const bool stop = m_prompts.question(this, messageText(stopQuestion(m_upload->position())));
+            m_askingToStop = false;
+            if (!stop || !portInUse()) {
+                return;
+            }
+        }
         // End the running wait; the window closes once the port is closed again.
         m_closeRequested = true;
         m_wait.interrupt();
-        event->ignore();
         return;
     }
     m_port.closePort();

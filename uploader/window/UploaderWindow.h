@@ -27,6 +27,7 @@ class PortRegistry;
 namespace kelofw {
 
 class Prompts;
+class UploadSequence;
 
 class UploaderWindow : public QWidget, private UploadView {
     Q_OBJECT
@@ -43,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
+    void fillPortList();
     void onUploadClicked();  // Upload
     void onBrowseClicked();  // Browse...
     void onSendClicked();    // Send
@@ -51,7 +53,6 @@ private:
     enum class Activity { Idle, Uploading, Sending };
 
     void showVersion();
-    void fillPortList();
     std::optional<int> pickedPort() const;
     void lockUploadInputs(bool locked);
     void finishActivity();
@@ -75,6 +76,8 @@ private:
     QTimer* m_tickTimer;
     Activity m_activity = Activity::Idle;
     bool m_closeRequested = false;
+    bool m_askingToStop = false;              // the close question is open
+    const UploadSequence* m_upload = nullptr;  // the upload running now
 };
 
 }  // namespace kelofw
