@@ -86,13 +86,13 @@ void UploaderWindow::fillPortList() {
         m_ui->portCombo->addItem(QString::fromStdString(entry.text), entry.number);
         // A port this user cannot open is offered all the same, with the reason.
         const std::string tip =
-            entry.trouble.empty() ? entry.description
-                                  : (entry.description.empty() ? "" : entry.description + "\n") +
-                                        entry.trouble;
-        m_ui->portCombo->setItemData(m_ui->portCombo->count() - 1,
-                                     QString::fromLocal8Bit(tip.data(),
-                                                            static_cast<qsizetype>(tip.size())),
-                                     Qt::ToolTipRole);
+            entry.trouble.empty()
+                ? entry.description
+                : (entry.description.empty() ? "" : entry.description + "\n") + entry.trouble;
+        m_ui->portCombo->setItemData(
+            m_ui->portCombo->count() - 1,
+            QString::fromLocal8Bit(tip.data(), static_cast<qsizetype>(tip.size())),
+            Qt::ToolTipRole);
     }
     // The number chosen before stays chosen while its device is there.
     m_ui->portCombo->setCurrentIndex(chosen ? m_ui->portCombo->findData(*chosen) : -1);
@@ -163,7 +163,8 @@ void UploaderWindow::closeEvent(QCloseEvent* event) {
             // The board is being changed: stopping now costs its firmware, so ask.
             // The upload waits in this question and goes on after a No.
             m_askingToStop = true;
-            const bool stop = m_prompts.question(this, messageText(stopQuestion(m_upload->position())));
+            const bool stop =
+                m_prompts.question(this, messageText(stopQuestion(m_upload->position())));
             m_askingToStop = false;
             if (!stop || !portInUse()) {
                 return;

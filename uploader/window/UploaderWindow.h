@@ -76,7 +76,7 @@ private:
     QTimer* m_tickTimer;
     Activity m_activity = Activity::Idle;
     bool m_closeRequested = false;
-    bool m_askingToStop = false;              // the close question is open
+    bool m_askingToStop = false;               // the close question is open
     const UploadSequence* m_upload = nullptr;  // the upload running now
 };
 

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "ProgressBox.h"
 #include "Prompts.h"
 #include "UploaderWindow.h"
+#include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
@@ -58,9 +62,15 @@ public:
     bool allAnswered() const { return m_expected.empty(); }
 
 private:
+    // An expected text ending in "*" asks only for the beginning.
+    static bool matches(const QString& expected, const QString& text) {
+        return expected.endsWith(QLatin1Char('*')) ? text.startsWith(expected.chopped(1))
+                                                   : text == expected;
+    }
+
     Expected take(Kind kind, const QString& text) {
         if (m_expected.empty() || m_expected.front().kind != kind ||
-            (kind != Kind::OpenFile && m_expected.front().text != text)) {
+            (kind != Kind::OpenFile && !matches(m_expected.front().text, text))) {
             unexpected.append(QStringLiteral("box %1: %2").arg(static_cast<int>(kind)).arg(text));
             return {kind, {}, false, {}};
         }
@@ -141,6 +151,19 @@ private:
             QTest::keyClick(combo, Qt::Key_Down);
         }
         QCOMPARE(combo->currentIndex(), index);
+    }
+
+    // Closes the window, as the user would, once the board has written `pages` pages.
+    void closeWhenPagesWritten(int pages) {
+        auto* watch = new QTimer(m_window.get());
+        watch->setInterval(1);
+        connect(watch, &QTimer::timeout, m_window.get(), [this, watch, pages] {
+            if (m_board->count('m') >= pages) {
+                watch->stop();
+                m_window->close();
+            }
+        });
+        watch->start();
     }
 
     void clickUpload() { QTest::mouseClick(control<QPushButton>("uploadButton"), Qt::LeftButton); }
@@ -431,6 +454,117 @@ private slots:
         // The close came during the wait for "P"; nothing was sent after it. The
         // board's thread may still be taking the "P" off the line.
         QTRY_COMPARE(m_board->commandLog(), std::string("SsP"));
+    }
+
+    void portListFollowsTheHardwareWhenItDropsDown() {
+        platform::testing::PtyPair com3;
+        platform::PortRegistry setup;
+        setup.assign(3, com3.slavePath());
+        openWindow();
+        pickPort(QStringLiteral("COM3"));
+
+        // Plugged in after start: an adapter, a misconfigured entry that names a
+        // plain file, and (for an ordinary user) a device this user may not open.
+        platform::testing::PtyPair com5, com8;
+        setup.assign(5, com5.slavePath());
+        const std::string plainFile = m_home->root() + "/notes.txt";
+        testing::writeTextFile(plainFile, "not a port");
+        setup.assign(7, plainFile);
+        const bool ordinaryUser = ::geteuid() != 0;
+        if (ordinaryUser) {
+            QCOMPARE(::chmod(com8.slavePath().c_str(), 0060), 0);
+            setup.assign(8, com8.slavePath());
+        }
+        auto* combo = control<QComboBox>("portCombo");
+        QCOMPARE(combo->count(), 1);
+        combo->showPopup();
+        combo->hidePopup();
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i) {
+            names << combo->itemText(i);
+        }
+        QStringList expected{QStringLiteral("COM3"), QStringLiteral("COM5"),
+                             QStringLiteral("COM7")};
+        if (ordinaryUser) {
+            expected << QStringLiteral("COM8");
+        }
+        QCOMPARE(names, expected);
+        QCOMPARE(combo->currentText(), QStringLiteral("COM3"));  // still chosen
+        const auto tip = [combo](const char* name) {
+            return combo->itemData(combo->findText(QLatin1String(name)), Qt::ToolTipRole)
+                .toString();
+        };
+        QVERIFY(tip("COM5").contains(QString::fromStdString(com5.slavePath())));
+        QVERIFY2(
+            tip("COM7").endsWith(QStringLiteral("\nCOM7 cannot be opened: not a serial device")),
+            qPrintable(tip("COM7")));
+        if (ordinaryUser) {
+            QVERIFY2(tip("COM8").contains(QStringLiteral("\nCOM8: permission denied. ")),
+                     qPrintable(tip("COM8")));
+        }
+    }
+
+    // The reason a port cannot be opened follows the usual message in its box.
+    void aPortHeldByAnotherProgramIsNamedInTheBox() {
+        platform::testing::PtyPair line;
+        platform::PortRegistry(std::string()).assign(6, line.slavePath());
+        platform::testing::OtherProgram holder(line.slavePath(), true, false);
+        QVERIFY(holder.holding());
+        openWindow();
+        typeFileName(firmwareFile());
+        pickPort(QStringLiteral("COM6"));
+        m_prompts->expect(
+            Kind::Warning,
+            kNoBoard + QStringLiteral("\nCOM6 (%1) is in use by another program "
+                                      "(%2, process %3)")
+                           .arg(QString::fromStdString(line.slavePath()),
+                                QString::fromStdString(platform::testing::ownCommandName()))
+                           .arg(holder.pid()));
+        clickUpload();
+        expectIdle();
+    }
+
+    // Closing while the board is being programmed asks first, with what a stop
+    // would cost; No lets the upload run on to its end.
+    void closingWhileProgrammingAsksAndNoLetsItRunOn() {
+        startBoard();
+        openWindow();
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path));
+        m_prompts->expect(Kind::Question,
+                          QStringLiteral("The upload is running. If it is stopped now, while "
+                                         "programming, at page *"),
+                          false);
+        m_prompts->expect(Kind::Information, kSuccess);
+        closeWhenPagesWritten(3);
+        clickUpload();
+        QVERIFY(m_window->isVisible());
+        const auto flash = m_board->flash();
+        QVERIFY(std::equal(m_firmware.begin(), m_firmware.begin() + 14336, flash.begin()));
+        expectIdle();
+    }
+
+    void closingWhileProgrammingAndYesStopsTheUpload() {
+        startBoard();
+        openWindow();
+        const QString path = firmwareFile();
+        typeFileName(path);
+        pickPort(QStringLiteral("COM4"));
+        m_prompts->expect(Kind::Question, question(path));
+        m_prompts->expect(Kind::Question,
+                          QStringLiteral("The upload is running. If it is stopped now, while "
+                                         "programming, at page *"),
+                          true);
+        closeWhenPagesWritten(3);
+        clickUpload();
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!m_window->portInUse());
+        // Programming ended where it was: no leaving of programming mode, no read-back.
+        const std::string log = m_board->commandLog();
+        QVERIFY(log.find('L') == std::string::npos);
+        QVERIFY(m_board->count('m') >= 3);
     }
 
     void browseFillsTheFileNameOrKeepsIt() {
