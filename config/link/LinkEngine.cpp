@@ -71,12 +71,14 @@ void LinkEngine::onConnectTick() {
                                                     std::to_string(m_attemptSeconds) +
                                                     "s remaining");
         m_portOpen = false;
+        m_lastOpenFailure = m_port.openFailure();
     } else if (!m_port.configure()) {
         m_portOpen = false;
         m_window.setText(ControlId::ConnectButton, "Connect");
         m_window.setText(ControlId::StatusLine, kStatusConfigFailed);
     } else {
         m_portOpen = true;
+        m_lastOpenFailure.clear();
         m_window.setText(ControlId::StatusLine, kStatusPortOpen);
         m_window.setText(ControlId::ConnectButton, "Close");
         m_connecting = false;
@@ -84,7 +86,11 @@ void LinkEngine::onConnectTick() {
     --m_attemptSeconds;
     if (m_attemptSeconds == 0) {
         // Also when the last attempt succeeded; the first reply then shows the link live.
-        m_window.setText(ControlId::StatusLine, kStatusTimedOut);
+        // When the port could not be opened, the reason follows on the same line.
+        m_window.setText(ControlId::StatusLine,
+                         m_portOpen || m_lastOpenFailure.empty()
+                             ? std::string(kStatusTimedOut)
+                             : kStatusTimedOut + std::string(" - ") + m_lastOpenFailure);
         m_connecting = false;
     }
 }
@@ -95,6 +101,7 @@ void LinkEngine::startConnection(bool fluidCal) {
     // A reply still awaited belongs to the port closed before; reading it later
     // would fail on the closed port and throw away the requests queued here.
     m_replyWait = 0;
+    m_lastOpenFailure.clear();
     resetMonitor();
     m_downloadAddress = 0;
     // Pushed in reverse: they run as status, fluid calibration starts, service
@@ -127,6 +134,9 @@ void LinkEngine::stopConnecting() {
 void LinkEngine::closePort() {
     m_portOpen = false;
     m_port.close();
+    // The reply still awaited cannot come any more; reading for it would take
+    // the closed port for a lost device and report "Not connected".
+    m_replyWait = 0;
     m_window.setText(ControlId::StatusLine, kStatusStopped);
     m_window.setText(ControlId::ConnectButton, "Connect");
     m_connecting = false;

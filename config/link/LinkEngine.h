@@ -58,8 +58,8 @@ public:
     // Stops the attempts: "STATUS: Link is stopped".
     void stopConnecting();
     // Closes the open port: "STATUS: Link is stopped", button "Connect", fluid
-    // calibration bar 0. A reply still awaited then fails on the next ticks
-    // ("STATUS: Not connected") unless a new connection has started by then.
+    // calibration bar 0. A reply still awaited from it is forgotten: the user
+    // stopped the link, and the status line stays saying so.
     void closePort();
     // The window is going away: stops attempts and releases the port.
     void shutdown();
@@ -94,6 +94,9 @@ public:
     const RequestFrame& requestFrame() const { return m_requestFrame; }
     const ReplyFrame& replyFrame() const { return m_replyFrame; }
     const LinkPort& port() const { return m_port; }
+    // Why the last opening attempt of this connection failed (LinkPort::
+    // openFailure); empty when none failed or the port opened since.
+    const std::string& lastOpenFailure() const { return m_lastOpenFailure; }
 
 private:
     void sendNext();
@@ -129,6 +132,7 @@ private:
     char m_nameBuffer[17] = {};
     bool m_txBusy = false;
     bool m_rxBusy = false;
+    std::string m_lastOpenFailure;
 };
 
 // Status line texts.

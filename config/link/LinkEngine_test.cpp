@@ -4,6 +4,8 @@
 #include "LinkEngine.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "DeviceSimulator.h"
 #include "MemoryControls.h"
 #include "PortRegistry.h"
+#include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
 
@@ -466,18 +469,21 @@ TEST_F(LinkEngineTest, AHangUpDropsTheLinkToNotConnected) {
     }
 }
 
-TEST_F(LinkEngineTest, ClosingWhileAReplyIsAwaitedEndsInNotConnected) {
+TEST_F(LinkEngineTest, ClosingWhileAReplyIsAwaitedStaysStopped) {
     connect();
     tick();
     ASSERT_EQ(engine.replyWait(), 2);
+    const std::size_t sent = sim.requestCount();
     engine.closePort();
     EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
     EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
-    tick();
-    tick();
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusNotConnected);
+    for (int i = 0; i < 5; ++i) {
+        tick();
+    }
+    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
     EXPECT_FALSE(engine.portOpen());
-    EXPECT_EQ(engine.commands().count(), 0);
+    EXPECT_EQ(engine.replyWait(), 0);
+    EXPECT_EQ(sim.requestCount(), sent);  // nothing more went out
 }
 
 TEST_F(LinkEngineTest, ConnectingAgainRightAfterCloseKeepsTheNewConnectionsRequests) {
@@ -553,11 +559,68 @@ TEST_F(LinkEngineTest, AttemptsRunOutAfterEighteenSeconds) {
     for (int i = 0; i < 18; ++i) {
         engine.onConnectTick();
     }
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
+    const std::string timedOut = std::string(kStatusTimedOut) + " - COM4: no such device";
+    EXPECT_EQ(window.text(ControlId::StatusLine), timedOut);
     EXPECT_FALSE(engine.connecting());
     EXPECT_FALSE(engine.portOpen());
     engine.onConnectTick();
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
+    EXPECT_EQ(window.text(ControlId::StatusLine), timedOut);
+}
+
+// When the attempts run out, the reason the port could not be opened follows
+// the usual text. Permissions and exclusive mode bind ordinary users only:
+// scripts/test.sh runs these tests once more as one.
+TEST_F(LinkEngineTest, AttemptsThatRunOutSayWhyThePortCouldNotBeOpened) {
+    const bool ordinaryUser = ::geteuid() != 0;
+    platform::testing::PtyPair locked, exclusive, forbidden;
+    platform::testing::OtherProgram lockHolder(locked.slavePath(), true, false);
+    platform::testing::OtherProgram exclusiveHolder(exclusive.slavePath(), false, true);
+    ASSERT_TRUE(lockHolder.holding() && exclusiveHolder.holding());
+    if (ordinaryUser) {
+        ASSERT_EQ(::chmod(forbidden.slavePath().c_str(), 0060), 0);
+    }
+    const std::string program = platform::testing::ownCommandName();
+    platform::PortRegistry registry;
+    registry.release(kCom);
+    registry.assign(5, locked.slavePath());
+    registry.assign(6, exclusive.slavePath());
+    registry.assign(7, forbidden.slavePath());
+
+    const struct {
+        int com;
+        bool opens;  // root may open it after all
+        std::string reason;
+    } cases[] = {
+        {kCom, false, "COM4: no such device"},
+        {5, false, "COM5: in use by " + program + ", process " + std::to_string(lockHolder.pid())},
+        // Without a lock every other program that has the line open is named;
+        // the line's other end is held by this test, the opener itself.
+        {6, !ordinaryUser,
+         "COM6: in use by " + program + ", process " + std::to_string(exclusiveHolder.pid())},
+        {7, !ordinaryUser, "COM7: permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.com);
+        MemoryControls view;
+        view.fields().commPort = c.com;
+        LinkEngine link(view);
+        link.startConnection(false);
+        link.onConnectTick();
+        if (c.opens) {
+            EXPECT_TRUE(link.portOpen());
+            continue;
+        }
+        // While attempts run, the countdown is all the line says.
+        EXPECT_EQ(view.text(ControlId::StatusLine), "STATUS: Attempting Connection ,18s remaining");
+        for (int i = 1; i < 18; ++i) {
+            link.onConnectTick();
+        }
+        EXPECT_EQ(view.text(ControlId::StatusLine),
+                  std::string(kStatusTimedOut) + " - " + c.reason);
+        EXPECT_EQ(link.lastOpenFailure(), c.reason);
+        link.startConnection(false);  // a new attempt starts without the old reason
+        EXPECT_EQ(link.lastOpenFailure(), "");
+    }
 }
 
 TEST_F(LinkEngineTest, StoppingAnAttemptEndsTheCountdownOnTheNextTick) {

@@ -15,9 +15,12 @@ LinkPort::LinkPort(std::string registryPath) : m_registryPath(std::move(registry
 bool LinkPort::open(int portNumber) {
     m_serial.close();
     m_devicePath.clear();
+    m_openFailure.clear();
     m_handle = Handle::Failed;
+    const std::string name = platform::comName(portNumber);
     // Only one digit fits the device name, so 0 and 10 and above name no port.
     if (portNumber < 1 || portNumber > 9) {
+        m_openFailure = name + ": only COM1 to COM9 can be used";
         return false;
     }
     // Read the registry afresh: a port may have been numbered since the last attempt.
@@ -25,10 +28,13 @@ bool LinkPort::open(int portNumber) {
     registry.refresh();
     const auto path = registry.pathOf(portNumber);
     if (!path) {
+        m_openFailure = name + ": no such device";
         return false;
     }
     m_devicePath = *path;
-    if (!m_serial.open(*path).ok()) {
+    if (const auto opened = m_serial.open(*path); !opened.ok()) {
+        const std::string cause = platform::troubleCause(m_serial.openTrouble());
+        m_openFailure = name + ": " + (cause.empty() ? opened.error : cause);
         return false;
     }
     m_handle = Handle::Open;

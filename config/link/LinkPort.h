@@ -27,8 +27,12 @@ public:
     explicit LinkPort(std::string registryPath = {});
 
     // Opens COM`portNumber`; only 1 to 9 name a port. A failed open leaves the
-    // Failed handle.
+    // Failed handle, and openFailure() says why.
     bool open(int portNumber);
+    // Why the last open failed, short enough for the status line:
+    // "COM1: permission denied (dialout group)", "COM3: in use by minicom,
+    // process 1234", "COM7: no such device". Empty after an open that worked.
+    const std::string& openFailure() const { return m_openFailure; }
     // 2400 baud, 8 data bits, no parity, 2 stop bits, no flow control, reads
     // that never wait. A line that cannot be configured is released, so the
     // next attempt can open it again.
@@ -58,6 +62,7 @@ public:
 private:
     std::string m_registryPath;
     std::string m_devicePath;
+    std::string m_openFailure;
     platform::SerialPort m_serial;
     Handle m_handle = Handle::None;
 };
