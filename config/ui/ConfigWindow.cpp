@@ -16,6 +16,7 @@
 #include "ConfigProfile.h"
 #include "HelpFiles.h"
 #include "QtUserDialogs.h"
+#include "SerialPort.h"
 #include "ui_ConfigWindow.h"
 
 namespace configui {
@@ -163,7 +164,11 @@ bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->commPortEdit && event->type() == QEvent::ToolTip) {
         // Adapters come and go: list the ports present at the moment of asking.
         m_ports.refresh();
-        m_ui->commPortEdit->setToolTip(QString::fromLatin1(portListHint(m_ports.presentPorts())));
+        const auto troubleOf = [](const platform::PortInfo& port) {
+            return platform::troubleCause(platform::SerialPort::probeTrouble(port.path));
+        };
+        m_ui->commPortEdit->setToolTip(QString::fromLocal8Bit(
+            portListHint(m_ports.presentPorts(), m_engine.lastOpenFailure(), troubleOf)));
     }
     return QDialog::eventFilter(watched, event);
 }

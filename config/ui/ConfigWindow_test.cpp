@@ -28,7 +28,10 @@
 #include "ConfigProfile.h"
 #include "ConfigWindow.h"
 #include "DeviceSimulator.h"
+#include "PortRegistry.h"
 #include "TextFile.h"
+#include "testing/OtherProgram.h"
+#include "testing/PtyPair.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TempConfigHome.h"
 
@@ -684,6 +687,11 @@ private slots:
         click(ControlId::ConnectButton);
         QVERIFY(!m_window->engine().portOpen());
         QCOMPARE(textOf(ControlId::StatusLine), QString("STATUS: Link is stopped"));
+        // The reply the closed port still owed does not turn that into a fault.
+        for (int i = 0; i < 3; ++i) {
+            m_window->engine().onLinkTick();
+        }
+        QCOMPARE(textOf(ControlId::StatusLine), QString("STATUS: Link is stopped"));
     }
 
     void exitAsksOnTheButtonEnterAndEscape() {
@@ -749,6 +757,29 @@ private slots:
         QApplication::sendEvent(commPort, &hover);
         QVERIFY2(commPort->toolTip().contains(QString("COM%1").arg(kDeviceCom)),
                  qPrintable(commPort->toolTip()));
+    }
+
+    // A port another program holds: once the attempts run out, the status line
+    // and the COM field's tooltip both say so.
+    void aPortHeldElsewhereIsNamedInTheStatusLineAndTooltip() {
+        platform::testing::PtyPair line;
+        platform::PortRegistry(std::string()).assign(6, line.slavePath());
+        platform::testing::OtherProgram holder(line.slavePath(), true, false);
+        QVERIFY(holder.holding());
+        openWindow();
+        type(ControlId::CommPort, "6");
+        click(ControlId::ConnectButton);
+        for (int i = 0; i < 18; ++i) {
+            m_window->engine().onConnectTick();
+        }
+        const QString reason = QStringLiteral("COM6: in use by %1, process %2")
+                                   .arg(QString::fromStdString(platform::testing::ownCommandName()))
+                                   .arg(holder.pid());
+        QCOMPARE(textOf(ControlId::StatusLine), "STATUS: Port Open timed out - " + reason);
+        QWidget* commPort = m_window->control(ControlId::CommPort);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), commPort->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(commPort, &hover);
+        QVERIFY2(commPort->toolTip().startsWith(reason + "\n"), qPrintable(commPort->toolTip()));
     }
 
     void helpWithoutTheManualShowsTheWorkingFolder() {

@@ -34,8 +34,11 @@ std::string folderOf(const std::string& filePath) {
     return slash == 0 ? "/" : filePath.substr(0, slash);
 }
 
-std::string portListHint(const std::vector<platform::PortInfo>& ports) {
-    std::string hint = "COM port number (1 to 9).";
+std::string portListHint(const std::vector<platform::PortInfo>& ports,
+                         const std::string& lastFailure,
+                         const std::function<std::string(const platform::PortInfo&)>& troubleOf) {
+    std::string hint = lastFailure.empty() ? std::string() : lastFailure + "\n";
+    hint += "COM port number (1 to 9).";
     if (ports.empty()) {
         return hint + "\nNo serial ports found on this computer.";
     }
@@ -43,6 +46,9 @@ std::string portListHint(const std::vector<platform::PortInfo>& ports) {
     for (const platform::PortInfo& port : ports) {
         hint += "\n" + platform::comName(port.number) + "  " +
                 (port.description.empty() ? port.path : port.description);
+        if (const std::string trouble = troubleOf ? troubleOf(port) : ""; !trouble.empty()) {
+            hint += " - " + trouble;
+        }
     }
     return hint;
 }

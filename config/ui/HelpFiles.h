@@ -2,6 +2,7 @@
 // user which port numbers exist.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@ std::string currentDirectory();
 // The folder part of a file path ("/a/b.txt" gives "/a").
 std::string folderOf(const std::string& filePath);
 
-// The COM port field's tooltip: each number present now with its device.
-std::string portListHint(const std::vector<platform::PortInfo>& ports);
+// The COM port field's tooltip: each number present now with its device, and
+// the reason `troubleOf` gives for one this user cannot open. When the last
+// connection attempt failed, `lastFailure` ("COM1: permission denied (dialout
+// group)") comes first, as the status line shows it.
+std::string portListHint(
+    const std::vector<platform::PortInfo>& ports, const std::string& lastFailure = {},
+    const std::function<std::string(const platform::PortInfo&)>& troubleOf = {});
 
 }  // namespace configui

@@ -32,6 +32,19 @@ TEST(portListHint, NamesEachPortWithItsDevice) {
               "COM4  /dev/pts/7");
     EXPECT_EQ(portListHint({}),
               "COM port number (1 to 9).\nNo serial ports found on this computer.");
+
+    // After a failed connection its reason comes first; a port this user cannot
+    // open says why.
+    EXPECT_EQ(portListHint(ports, "COM1: permission denied (dialout group)",
+                           [](const platform::PortInfo& port) {
+                               return port.number == 1 ? "permission denied (dialout group)" : "";
+                           }),
+              "COM1: permission denied (dialout group)\n"
+              "COM port number (1 to 9).\n"
+              "Ports present now:\n"
+              "COM1  ttyS0 - permission denied (dialout group)\n"
+              "COM3  FTDI FT232R USB UART (/dev/ttyUSB0)\n"
+              "COM4  /dev/pts/7");
 }
 
 }  // namespace
