@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target kelo-config kelo-sim kelofw
+cmake --build --preset default -j"$(nproc)" --target kelo-config kelo-sim kelofw kelofw-cli
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting under a virtual X server (Xvfb), where nobody can see it."

@@ -8,16 +8,24 @@ scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 
-# Root may open a terminal that another program holds exclusively and write
-# into read-only folders; an installer may not. Where an ordinary user exists,
-# the tests that depend on it run once more as that user.
+# Root may open a terminal that another program holds exclusively or that its
+# permissions forbid, and write into read-only folders; an installer may not.
+# Where an ordinary user exists, the tests that depend on it run once more as
+# that user: serial trouble as each program reports it, and a simulator's line
+# left free for the next user after a client is stopped or killed.
 run_as_ordinary_user() {
-  local build="$PWD/build/$1" tests
+  local build="$PWD/build/$1" tests options
   [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 || return 0
-  for tests in platform/platform_tests config/ui/config_rules_tests; do
+  for tests in platform/platform_tests config/ui/config_rules_tests config/link/link_tests \
+               uploader/cli/kelofw_cli_tests uploader/window/kelofw_window_tests \
+               config/ui/config_window_tests; do
+    case "$tests" in
+      *_window_tests) options="-silent" ;;  # QtTest
+      *) options="--gtest_brief=1" ;;
+    esac
     if su nobody -s /bin/sh -c "test -x '$build/$tests'" 2>/dev/null; then
       echo "=== $tests as an ordinary user ==="
-      su nobody -s /bin/sh -c "cd /tmp && HOME=/tmp '$build/$tests' --gtest_brief=1"
+      su nobody -s /bin/sh -c "cd /tmp && HOME=/tmp XDG_RUNTIME_DIR= '$build/$tests' $options"
     fi
   done
 }
