@@ -50,6 +50,7 @@ UploadSequence::UploadSequence(FlashImage& image, UploaderPort& port, ReplyWait&
     : m_image(image), m_port(port), m_wait(wait), m_view(view) {}
 
 UploadOutcome UploadSequence::run(const std::string& path, std::optional<int> portNumber) {
+    m_position = {};
     if (!fileExists(path)) {
         m_view.showWarning(kMsgCannotOpen);
         return UploadOutcome::NotStarted;
