@@ -505,23 +505,60 @@ private slots:
     }
 
     // The reason a port cannot be opened follows the usual message in its box.
-    void aPortHeldByAnotherProgramIsNamedInTheBox() {
-        platform::testing::PtyPair line;
-        platform::PortRegistry(std::string()).assign(6, line.slavePath());
-        platform::testing::OtherProgram holder(line.slavePath(), true, false);
-        QVERIFY(holder.holding());
+    // Permissions and exclusive mode bind ordinary users only: scripts/test.sh
+    // runs these tests once more as one.
+    void aPortThatCannotBeOpenedIsExplainedInTheBox() {
+        const bool ordinaryUser = ::geteuid() != 0;
+        platform::testing::PtyPair locked, exclusive, forbidden, unplugged;
+        platform::PortRegistry setup(std::string{});
+        setup.assign(6, locked.slavePath());
+        setup.assign(7, exclusive.slavePath());
+        setup.assign(8, forbidden.slavePath());
+        setup.assign(9, unplugged.slavePath());
+        platform::testing::OtherProgram lockHolder(locked.slavePath(), true, false);
+        platform::testing::OtherProgram exclusiveHolder(exclusive.slavePath(), false, true);
+        QVERIFY(lockHolder.holding() && exclusiveHolder.holding());
+        if (ordinaryUser) {
+            QCOMPARE(::chmod(forbidden.slavePath().c_str(), 0060), 0);
+        }
         openWindow();
         typeFileName(firmwareFile());
-        pickPort(QStringLiteral("COM6"));
-        m_prompts->expect(
-            Kind::Warning,
-            kNoBoard + QStringLiteral("\nCOM6 (%1) is in use by another program "
-                                      "(%2, process %3)")
-                           .arg(QString::fromStdString(line.slavePath()),
-                                QString::fromStdString(platform::testing::ownCommandName()))
-                           .arg(holder.pid()));
-        clickUpload();
-        expectIdle();
+        // Unplugged after the list was made: the entry stays, the number is gone.
+        setup.release(9);
+
+        const QString program = QString::fromStdString(platform::testing::ownCommandName());
+        const auto path = [](const platform::testing::PtyPair& line) {
+            return QString::fromStdString(line.slavePath());
+        };
+        const struct {
+            const char* port;
+            QString cause;  // empty: the port opens, only the board is silent
+        } cases[] = {
+            {"COM6", QStringLiteral("COM6 (%1) is in use by another program (%2, process %3)")
+                         .arg(path(locked), program)
+                         .arg(lockHolder.pid())},
+            {"COM7", ordinaryUser ? QStringLiteral("COM7 (%1) is in use by another program "
+                                                   "(%2, process %3)")
+                                        .arg(path(exclusive), program)
+                                        .arg(exclusiveHolder.pid())
+                                  : QString()},
+            {"COM8", ordinaryUser ? QStringLiteral("COM8 (%1): permission denied. Ask the "
+                                                   "administrator for access to %1.")
+                                        .arg(path(forbidden))
+                                  : QString()},
+            {"COM9", ordinaryUser
+                         ? QStringLiteral("COM9 names no serial port present now (present: COM6, "
+                                          "COM7)")
+                         : QStringLiteral("COM9 names no serial port present now "
+                                          "(present: COM6, COM7, COM8)")},
+        };
+        for (const auto& c : cases) {
+            pickPort(QLatin1String(c.port));
+            m_prompts->expect(Kind::Warning,
+                              c.cause.isEmpty() ? kNoBoard : kNoBoard + "\n" + c.cause);
+            clickUpload();
+            expectIdle();
+        }
     }
 
     // Closing while the board is being programmed asks first, with what a stop
