@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core xvfb xauth
   locales
+  # man pages, the user manual and icons, rendered by the build
+  asciidoctor ruby-asciidoctor-pdf librsvg2-bin
+  # checks of the Debian package and of what it installs
+  lintian desktop-file-utils appstream poppler-utils man-db file
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless, first in the default preset,
-# then under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then under AddressSanitizer and UndefinedBehaviorSanitizer. The default build
+# is also made into the Debian package, which is installed (as root) and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,4 +39,5 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j"$(nproc)"
   [ "$preset" != default ] || run_as_ordinary_user "$preset"
   ctest --preset "$preset" -j"$(nproc)"
+  [ "$preset" != default ] || scripts/test-package.sh "build/$preset"
 done

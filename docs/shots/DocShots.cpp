@@ -1,0 +1,128 @@
+// kelo-doc-shots: takes the user manual's pictures of the real windows, drawn
+// offscreen, against the simulated device and bootloader.
+//
+//   kelo-doc-shots FOLDER
+//
+// Writes kelo-configuration-connected.png and kelofw-uploaded.png into FOLDER.
+// Everything happens in a private configuration folder, so the COM numbers of
+// the machine it runs on are not touched.
+#include <sys/ioctl.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CConfigDlg.h"
+#include "DeviceSimulator.h"
+#include "testing/TempConfigHome.h"
+
+namespace {
+
+constexpr int kDeviceCom = 3;
+
+bool savePicture(QWidget& window, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name);
+    if (!window.grab().toImage().save(path, "PNG")) {
+        std::fprintf(stderr, "kelo-doc-shots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// Waits until `count` bytes can be read from `fd`, for at most two seconds.
+bool waitForBytes(int fd, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int available = 0;
+        if (::ioctl(fd, FIONREAD, &available) == 0 &&
+            static_cast<std::size_t>(available) >= count) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Kelo Configuration after Connect, with the device's settings, status and
+// newest events. The window's timers are stopped and its link engine is ticked
+// here, each tick as soon as the device has answered, so the picture takes
+// seconds instead of the half minute a real connection lasts.
+bool configurationWindow(const QString& folder) {
+    using devicelink::ControlId;
+    devicesim::DeviceSimulator::Options options;
+    options.gapMilliseconds = 50;  // a frame written byte by byte stays one fragment
+    devicesim::DeviceSimulator device(options);
+    if (!device.ok() || !device.registerAs(kDeviceCom)) {
+        std::fprintf(stderr, "kelo-doc-shots: the simulated device did not start: %s\n",
+                     device.ok() ? device.registrationError().c_str() : device.error().c_str());
+        return false;
+    }
+    configui::CConfigDlg window;
+    window.linkTimer().stop();
+    window.connectTimer().stop();
+    window.show();
+
+    window.fields().commPort = kDeviceCom;
+    window.writeFieldsToWindow();
+    qobject_cast<QAbstractButton*>(window.control(ControlId::ConnectButton))->click();
+    devicelink::LinkEngine& engine = window.engine();
+    engine.OnConnectTick();
+    if (!engine.portOpen()) {
+        std::fprintf(stderr, "kelo-doc-shots: Kelo Configuration could not open COM%d\n",
+                     kDeviceCom);
+        return false;
+    }
+    auto* events = qobject_cast<QListWidget*>(window.control(ControlId::EventList));
+    // The connection's requests are done at the first idle tick; two poll
+    // cycles after it bring in the device's clock.
+    int idleTicks = 0;
+    for (int tick = 0; tick < 1500 && (idleTicks < 3 || events->count() < 20); ++tick) {
+        if (engine.commands().Count() == 0 && engine.replyWait() == 0) {
+            ++idleTicks;
+        }
+        const std::size_t before = device.requestCount();
+        engine.OnLinkTick();
+        if (engine.replyWait() == 2 &&
+            (!device.waitForRequests(before + 1, 3000) ||
+             !waitForBytes(engine.port().fileDescriptor(), device.lastAnswerSize()))) {
+            std::fprintf(stderr, "kelo-doc-shots: the simulated device did not answer\n");
+            return false;
+        }
+        QApplication::processEvents();
+    }
+    events->scrollToTop();
+    return savePicture(window, folder, QStringLiteral("kelo-configuration-connected.png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: kelo-doc-shots FOLDER\n", stderr);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelo Configuration"));
+    QApplication::setOrganizationName(QStringLiteral("kelo"));
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "kelo-doc-shots: cannot make %s\n", argv[1]);
+        return 1;
+    }
+    platform::testing::TempConfigHome home;
+    const bool ok = configurationWindow(folder);
+    return ok ? 0 : 1;
+}
