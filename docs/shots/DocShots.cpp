@@ -3,13 +3,15 @@
 //
 //   kelo-doc-shots FOLDER
 //
-// Writes kelo-configuration-connected.png and kelofw-uploaded.png into FOLDER.
+// Writes kelo-configuration-connected.png, kelofw-ready.png and
+// kelofw-uploaded.png into FOLDER.
 // Everything happens in a private configuration folder, so the COM numbers of
 // the machine it runs on are not touched.
 #include <sys/ioctl.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -18,17 +20,24 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "CConfigDlg.h"
+#include "BootSimulator.h"
+#include "ConfigWindow.h"
 #include "DeviceSimulator.h"
+#include "PortRegistry.h"
+#include "Prompts.h"
+#include "UploaderWindow.h"
 #include "testing/TempConfigHome.h"
+#include "testing/UploadTestSupport.h"
 
 namespace {
 
 constexpr int kDeviceCom = 3;
+constexpr int kBoardCom = 4;
 
 bool savePicture(QWidget& window, const QString& folder, const QString& name) {
     QApplication::processEvents();
@@ -69,7 +78,7 @@ bool configurationWindow(const QString& folder) {
                      device.ok() ? device.registrationError().c_str() : device.error().c_str());
         return false;
     }
-    configui::CConfigDlg window;
+    configui::ConfigWindow window;
     window.linkTimer().stop();
     window.connectTimer().stop();
     window.show();
@@ -78,7 +87,7 @@ bool configurationWindow(const QString& folder) {
     window.writeFieldsToWindow();
     qobject_cast<QAbstractButton*>(window.control(ControlId::ConnectButton))->click();
     devicelink::LinkEngine& engine = window.engine();
-    engine.OnConnectTick();
+    engine.onConnectTick();
     if (!engine.portOpen()) {
         std::fprintf(stderr, "kelo-doc-shots: Kelo Configuration could not open COM%d\n",
                      kDeviceCom);
@@ -89,11 +98,11 @@ bool configurationWindow(const QString& folder) {
     // cycles after it bring in the device's clock.
     int idleTicks = 0;
     for (int tick = 0; tick < 1500 && (idleTicks < 3 || events->count() < 20); ++tick) {
-        if (engine.commands().Count() == 0 && engine.replyWait() == 0) {
+        if (engine.commands().count() == 0 && engine.replyWait() == 0) {
             ++idleTicks;
         }
         const std::size_t before = device.requestCount();
-        engine.OnLinkTick();
+        engine.onLinkTick();
         if (engine.replyWait() == 2 &&
             (!device.waitForRequests(before + 1, 3000) ||
              !waitForBytes(engine.port().fileDescriptor(), device.lastAnswerSize()))) {
@@ -104,6 +113,71 @@ bool configurationWindow(const QString& folder) {
     }
     events->scrollToTop();
     return savePicture(window, folder, QStringLiteral("kelo-configuration-connected.png"));
+}
+
+// Answers the uploader's question with Yes and takes the picture when the
+// upload reports its success.
+class PicturePrompts : public kelofw::Prompts {
+public:
+    explicit PicturePrompts(QString folder) : m_folder(std::move(folder)) {}
+
+    void warning(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "kelo-doc-shots: kelofw warned: %s\n", qPrintable(text));
+    }
+    void information(QWidget* parent, const QString&) override {
+        saved = savePicture(*parent->window(), m_folder, QStringLiteral("kelofw-uploaded.png"));
+    }
+    bool question(QWidget*, const QString&) override { return true; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+
+    bool saved = false;
+
+private:
+    QString m_folder;
+};
+
+// The Kelo Firmware Uploader at the end of an upload into the simulated
+// Interface board.
+bool uploaderWindow(const QString& folder, const std::string& configHome) {
+    bootsim::BootSimOptions options;
+    options.com = kBoardCom;
+    bootsim::BootSimulator board(options);
+    if (!board.start()) {
+        std::fprintf(stderr, "kelo-doc-shots: the simulated bootloader did not start: %s\n",
+                     board.error().c_str());
+        return false;
+    }
+    // The firmware file, named as the user would type it in its folder.
+    const std::filesystem::path firmwareFolder = std::filesystem::path(configHome) / "firmware";
+    std::filesystem::create_directories(firmwareFolder);
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(firmwareFolder);
+    const std::string fileName = "kelo-interface.hex";
+    kelofw::testing::writeHexFile(fileName, kelofw::testing::sampleFirmware());
+
+    // A made-up machine: only the simulated board's port is listed.
+    platform::PortRegistry registry(std::string(), configHome + "/machine");
+    PicturePrompts prompts(folder);
+    bool saved = false;
+    {
+        kelofw::UploaderWindow window(prompts, registry);
+        window.show();
+        window.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(fileName));
+        auto* ports = window.findChild<QComboBox*>(QStringLiteral("portCombo"));
+        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kBoardCom)));
+        if (savePicture(window, folder, QStringLiteral("kelofw-ready.png"))) {
+            window.findChild<QAbstractButton*>(QStringLiteral("uploadButton"))->click();
+            saved = prompts.saved;
+        }
+    }
+    std::filesystem::current_path(previousFolder);
+    if (!saved) {
+        std::fprintf(stderr, "kelo-doc-shots: the upload did not succeed\n");
+    }
+    return saved;
 }
 
 }  // namespace
@@ -123,6 +197,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::testing::TempConfigHome home;
-    const bool ok = configurationWindow(folder);
+    const bool ok = configurationWindow(folder) && uploaderWindow(folder, home.root());
     return ok ? 0 : 1;
 }
