@@ -2,12 +2,29 @@
 // events, and reads and writes its settings.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 #include "ConfigApplication.h"
+#include "KeloVersion.h"
+
+namespace {
+// The version as the window's caption gives it.
+constexpr char kConfigVersion[] = "1v3";
+}  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that it works where no display is.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kelo-config %s\nKelo service software %s\n", kConfigVersion,
+                    kKeloSuiteVersion);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelo Configuration");
     QApplication::setOrganizationName("kelo");
+    // Ties the window to its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelo.Configuration"));
     configui::ConfigApplication application;
     application.run();
     return 0;

@@ -3,6 +3,7 @@
 // indicators, the settings, and the newest events.
 //
 //   kelo-link-demo COM4 [--fluid-cal] [--tick MS] [--timeout S]
+//   kelo-link-demo --version
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "KeloVersion.h"
 #include "LinkEngine.h"
 #include "MemoryControls.h"
 
@@ -70,6 +72,10 @@ void printWindow(const devicelink::MemoryControls& window, const devicelink::Lin
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kelo-link-demo %s\n", kKeloSuiteVersion);
+        return 0;
+    }
     Options options;
     if (!parse(argc, argv, options)) {
         std::fputs("usage: kelo-link-demo COMn [--fluid-cal] [--tick MS] [--timeout S]\n", stderr);

@@ -19,6 +19,7 @@ const char* const kCliUsage =
     "\n"
     "  --yes, -y    answer Yes to \"OK to start?\" without asking\n"
     "  --help, -h   show this text\n"
+    "  --version    show the version\n"
     "\n"
     "Exit status: 0 when the firmware was uploaded, 1 when the upload failed or\n"
     "was declined, 2 for wrong arguments.\n";
@@ -49,6 +50,10 @@ bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out,
     for (const std::string& arg : args) {
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             out.help = true;
+            return true;
+        }
+        if (!optionsEnded && arg == "--version") {
+            out.version = true;
             return true;
         }
         if (!optionsEnded && (arg == "--yes" || arg == "-y")) {

@@ -11,6 +11,7 @@ struct CliArguments {
     int port = 0;
     bool assumeYes = false;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments after the program's name. Returns false and sets `error`

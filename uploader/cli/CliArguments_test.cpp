@@ -29,6 +29,8 @@ TEST(CliArguments, AcceptsFileAndPortInEitherSpelling) {
     std::string error;
     ASSERT_TRUE(parseCliArguments({"--help"}, parsed, error));
     EXPECT_TRUE(parsed.help);
+    ASSERT_TRUE(parseCliArguments({"fw.hex", "--version"}, parsed, error));
+    EXPECT_TRUE(parsed.version);
 }
 
 TEST(CliArguments, RejectsWrongArgumentsWithAReason) {

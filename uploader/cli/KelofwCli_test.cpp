@@ -240,6 +240,9 @@ TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kelofw-cli FILE COMn [--yes]", 0), 0u);
+    const CliRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kelofw-cli 1.", 0), 0u) << version.out;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "CliArguments.h"
 #include "ClockTickSource.h"
+#include "KeloFwVersion.h"
+#include "KeloVersion.h"
 #include "PortRegistry.h"
 #include "ReplyWait.h"
 #include "StopSignals.h"
@@ -22,6 +24,11 @@ int main(int argc, char** argv) {
     }
     if (args.help) {
         std::fputs(kCliUsage, stdout);
+        return 0;
+    }
+    if (args.version) {
+        std::printf("kelofw-cli %d.%d.%d\nKelo service software %s\n", kVersionMajor, kVersionMinor,
+                    kVersionPatch, kKeloSuiteVersion);
         return 0;
     }
 
