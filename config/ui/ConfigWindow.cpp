@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +56,8 @@ ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
     collectControls();
     addAboutMenu();
 
+    m_handlers.setProgramFolder(
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     m_handlers.onStartUp();
     connectHandlers();
     startTimers();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,7 +29,9 @@
 #include "ConfigProfile.h"
 #include "ConfigWindow.h"
 #include "DeviceSimulator.h"
+#include "HelpFiles.h"
 #include "PortRegistry.h"
+#include "QtUserDialogs.h"
 #include "TextFile.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
@@ -789,6 +792,47 @@ private slots:
         m_dialogs->expectMessage("Help files not found !\n Navigate to find");
         m_dialogs->expectOpen(fs::current_path().string(), true);
         click(ControlId::HelpButton);
+    }
+
+    void helpOpensTheManualInTheInstalledDocFolder() {
+        openWindow();
+        const fs::path program = fs::path(m_home->root()) / "usr" / "bin";
+        const fs::path docs = configui::installedDocFolder(program.string());
+        fs::create_directories(program);
+        fs::create_directories(docs);
+        std::ofstream(docs / "kelo manual.pdf") << "%PDF";
+        m_window->handlers().setProgramFolder(program.string());
+        fs::current_path(m_home->root());
+        m_dialogs->expectOpen((docs / "kelo manual.pdf").string(), true);
+        click(ControlId::HelpButton);
+    }
+
+    // The real opener, run as a program whose exit status says it could not
+    // show the manual: the window tells the user instead of showing nothing.
+    void helpWithAnOpenerThatFailsShowsTheMessage() {
+        const fs::path program = fs::path(m_home->root()) / "bin";
+        fs::create_directories(program);
+        std::ofstream(program / "kelo manual.pdf") << "%PDF";
+        fs::current_path(m_home->root());
+        configui::QtUserDialogs failingDesktop(nullptr, QStringLiteral("false"));
+        m_window = std::make_unique<ConfigWindow>(&failingDesktop);
+        m_window->handlers().setProgramFolder(program.string());
+        m_window->show();
+
+        QStringList shown;
+        QTimer answer;  // presses OK in each message box the window shows
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.append(box->text());
+                box->accept();
+            }
+        });
+        answer.start();
+        click(ControlId::HelpButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+        QCOMPARE(shown.front(), QString("Help files not found !\n Navigate to find"));
+        closeWindow();
     }
 };
 

@@ -1,6 +1,5 @@
 #include "DialogHandlers.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -17,15 +16,6 @@ namespace configui {
 
 using devicelink::ControlId;
 namespace code = devicelink;
-
-namespace {
-
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-}  // namespace
 
 DialogHandlers::DialogHandlers(WindowView& window, devicelink::LinkEngine& engine,
                                UserDialogs& dialogs, std::string profilePath)
@@ -214,18 +204,24 @@ void DialogHandlers::onSaveAll() {
 }
 
 void DialogHandlers::onHelp() {
-    const std::string folder = currentDirectory();
     // A desktop opener starts even for a missing file, so look first. A working
     // folder that was deleted meanwhile has no path, and no manual in it.
-    if (!folder.empty()) {
-        const std::string manual = manualPath(folder);
-        if (isRegularFile(manual) && m_dialogs.openWithDesktop(manual)) {
-            return;
-        }
+    const std::string workingFolder = currentDirectory();
+    const std::optional<std::string> manual =
+        findManual(manualFolders(workingFolder, m_programFolder));
+    if (!manual) {
+        showHelpNotFound(workingFolder);
+        return;
     }
+    // No program could show it: the folder that holds it lets the user try another.
+    m_dialogs.openWithDesktop(*manual,
+                              [this, folder = folderOf(*manual)] { showHelpNotFound(folder); });
+}
+
+void DialogHandlers::showHelpNotFound(const std::string& folder) {
     m_dialogs.showMessage(kHelpNotFoundMessage);
     if (!folder.empty()) {
-        m_dialogs.openWithDesktop(folder);
+        m_dialogs.openWithDesktop(folder, {});  // as before: a failure here is not reported
     }
 }
 

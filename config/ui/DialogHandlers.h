@@ -29,6 +29,10 @@ public:
     DialogHandlers(WindowView& window, devicelink::LinkEngine& engine, UserDialogs& dialogs,
                    std::string profilePath);
 
+    // The folder of the program file, where Help looks for the manual after
+    // the working folder (and below it, in the installed documentation folder).
+    void setProgramFolder(std::string folder) { m_programFolder = std::move(folder); }
+
     // Puts the defaults and the remembered COM port number into the window.
     // The caller starts the two timers afterwards.
     void onStartUp();
@@ -77,11 +81,14 @@ private:
     // Asks for a file, writes the text built then into it and tells the user
     // if that failed.
     void saveToChosenFile(const std::function<std::string()>& buildText);
+    // "Help files not found !", then the folder to look in.
+    void showHelpNotFound(const std::string& folder);
 
     WindowView& m_window;
     devicelink::LinkEngine& m_engine;
     UserDialogs& m_dialogs;
     std::string m_profilePath;
+    std::string m_programFolder;
 };
 
 }  // namespace configui

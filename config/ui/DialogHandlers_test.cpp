@@ -361,6 +361,44 @@ TEST_F(FilesTest, HelpWithoutTheManualShowsTheFolder) {
     handlers.onHelp();
 }
 
+TEST_F(FilesTest, HelpLooksInTheWorkingFolderThenBesideTheProgramThenInTheDocFolder) {
+    const fs::path program = fs::path(home.root()) / "usr" / "bin";
+    const fs::path docs = fs::path(home.root()) / "usr" / "share" / "doc" / "kelo";
+    ASSERT_EQ(installedDocFolder(program.string()), docs.string());
+    fs::create_directories(program);
+    fs::create_directories(docs);
+    handlers.setProgramFolder(program.string());
+    fs::current_path(folder);
+    const std::string here = fs::current_path().string();
+
+    // Installed: only the documentation folder holds it.
+    std::ofstream(docs / "kelo manual.pdf") << "%PDF";
+    dialogs.expectOpen((docs / "kelo manual.pdf").string(), true);
+    handlers.onHelp();
+    // A copy beside the program comes first...
+    std::ofstream(program / "kelo manual.pdf") << "%PDF";
+    dialogs.expectOpen((program / "kelo manual.pdf").string(), true);
+    handlers.onHelp();
+    // ...and one in the working folder before both.
+    std::ofstream(folder / "kelo manual.pdf") << "%PDF";
+    dialogs.expectOpen(here + "/kelo manual.pdf", true);
+    handlers.onHelp();
+}
+
+TEST_F(FilesTest, HelpWhoseOpenerFailsShowsTheFolderThatHoldsTheManual) {
+    const fs::path program = fs::path(home.root()) / "bin";
+    const fs::path docs = fs::path(installedDocFolder(program.string()));
+    fs::create_directories(docs);
+    std::ofstream(docs / "kelo manual.pdf") << "%PDF";
+    handlers.setProgramFolder(program.string());
+    fs::current_path(folder);
+
+    dialogs.expectOpen((docs / "kelo manual.pdf").string(), false);
+    dialogs.expectMessage("Help files not found !\n Navigate to find");
+    dialogs.expectOpen(docs.string(), true);
+    handlers.onHelp();
+}
+
 TEST_F(FilesTest, HelpInAWorkingFolderThatWasDeletedShowsOnlyTheMessage) {
     const fs::path gone = folder / "gone";
     fs::create_directory(gone);

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 
 namespace configui {
 
@@ -11,6 +14,34 @@ std::string manualPath(const std::string& folder) {
         return folder + kManualFileName;
     }
     return folder + "/" + kManualFileName;
+}
+
+std::string installedDocFolder(const std::string& programFolder) {
+    return (std::filesystem::path(programFolder) / KELO_DOC_FOLDER_FROM_PROGRAM).lexically_normal();
+}
+
+std::vector<std::string> manualFolders(const std::string& workingFolder,
+                                       const std::string& programFolder) {
+    std::vector<std::string> folders;
+    if (!workingFolder.empty()) {
+        folders.push_back(workingFolder);
+    }
+    if (!programFolder.empty()) {
+        folders.push_back(programFolder);
+        folders.push_back(installedDocFolder(programFolder));
+    }
+    return folders;
+}
+
+std::optional<std::string> findManual(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const std::string manual = manualPath(folder);
+        struct stat info {};
+        if (::stat(manual.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            return manual;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string currentDirectory() {

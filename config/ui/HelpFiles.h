@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ inline constexpr char kHelpNotFoundMessage[] = "Help files not found !\n Navigat
 
 // The manual in `folder`, however long the folder's path is.
 std::string manualPath(const std::string& folder);
+
+// The documentation folder of the installed program whose program file lies in
+// `programFolder` (/usr/bin gives /usr/share/doc/kelo).
+std::string installedDocFolder(const std::string& programFolder);
+
+// Where Help looks for the manual, in this order: the working folder (the
+// folder of the last saved file), the program's own folder (a copy carried with
+// its manual), and the installed documentation folder. Unknown (empty) folders
+// are left out.
+std::vector<std::string> manualFolders(const std::string& workingFolder,
+                                       const std::string& programFolder);
+
+// The first of the folders that holds the manual as a file: the manual's path.
+std::optional<std::string> findManual(const std::vector<std::string>& folders);
 
 // The program's current working directory; empty if it cannot be had.
 std::string currentDirectory();

@@ -6,6 +6,7 @@
 // characters (Latin-1), as the window's controls hold them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,9 +26,10 @@ public:
     // chosen full path, or nothing when the user cancelled.
     virtual std::optional<std::string> chooseSaveFile() = 0;
 
-    // Asks the desktop to open a file or folder with its usual program. False
-    // when nothing could be started for it.
-    virtual bool openWithDesktop(const std::string& path) = 0;
+    // Asks the desktop to open a file or folder with its usual program. When
+    // that fails (no opener, or no program for the file), `whenFailed` runs:
+    // at once, or later when the opener reports its failure.
+    virtual void openWithDesktop(const std::string& path, std::function<void()> whenFailed) = 0;
 
     // The modal "About Kelo Configuration" box.
     virtual void showAbout() = 0;

@@ -77,9 +77,11 @@ std::optional<std::string> ScriptedDialogs::chooseSaveFile() {
     return expected ? expected->path : std::nullopt;
 }
 
-bool ScriptedDialogs::openWithDesktop(const std::string& path) {
+void ScriptedDialogs::openWithDesktop(const std::string& path, std::function<void()> whenFailed) {
     const auto expected = take(Kind::Open, path);
-    return expected && expected->answer;
+    if (!(expected && expected->answer) && whenFailed) {
+        whenFailed();
+    }
 }
 
 void ScriptedDialogs::showAbout() {

@@ -25,13 +25,14 @@ public:
     void expectQuestion(const std::string& text, bool answerOk, Hook whileOpen = {});
     // A path to answer with, or nothing for Cancel.
     void expectSaveFile(std::optional<std::string> path);
+    // `result` false: the opener fails, and the caller hears of it at once.
     void expectOpen(const std::string& path, bool result);
     void expectAbout();
 
     void showMessage(const std::string& text) override;
     bool askOkCancel(const std::string& text) override;
     std::optional<std::string> chooseSaveFile() override;
-    bool openWithDesktop(const std::string& path) override;
+    void openWithDesktop(const std::string& path, std::function<void()> whenFailed) override;
     void showAbout() override;
 
     // Everything that went against the script; empty when all went as listed.
