@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTextCursor>
 #include <QTimer>
 
+#include "BrowseFolder.h"
 #include "KeloFwVersion.h"
 #include "PortCombo.h"
 #include "PortList.h"
@@ -128,11 +131,14 @@ void UploaderWindow::onBrowseClicked() {
     if (portInUse()) {
         return;
     }
-    const QString path =
-        m_prompts.openFile(this, QStringLiteral("*.hex"), QStringLiteral("Select firmware file"),
-                           QCoreApplication::applicationDirPath());
+    const QString folder =
+        browseStartFolder(m_ui->fileNameEdit->text(), m_lastPickedFolder,
+                          QCoreApplication::applicationDirPath(), QDir::homePath());
+    const QString path = m_prompts.openFile(this, QStringLiteral("*.hex"),
+                                            QStringLiteral("Select firmware file"), folder);
     if (!path.isEmpty()) {
         m_ui->fileNameEdit->setText(path);
+        m_lastPickedFolder = QFileInfo(path).absolutePath();
     }
 }
 

@@ -78,6 +78,7 @@ private:
     bool m_closeRequested = false;
     bool m_askingToStop = false;               // the close question is open
     const UploadSequence* m_upload = nullptr;  // the upload running now
+    QString m_lastPickedFolder;                // where Browse... last found a file
 };
 
 }  // namespace kelofw

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "BootSimulator.h"
+#include "BrowseFolder.h"
 #include "MessageBox.h"
 #include "ProgressBox.h"
 #include "Prompts.h"
@@ -606,16 +609,61 @@ private slots:
 
     void browseFillsTheFileNameOrKeepsIt() {
         openWindow();
+        const QString firmware = QString::fromStdString(m_home->root()) + "/firmware";
+        QVERIFY(QDir().mkpath(firmware));
+        auto* browse = control<QPushButton>("browseButton");
+        auto* fileName = control<QLineEdit>("fileNameEdit");
         typeFileName(QStringLiteral("typed.hex"));
         m_prompts->expect(Kind::OpenFile, QString());  // cancelled
-        QTest::mouseClick(control<QPushButton>("browseButton"), Qt::LeftButton);
-        QCOMPARE(control<QLineEdit>("fileNameEdit")->text(), QStringLiteral("typed.hex"));
-        QCOMPARE(m_prompts->dialogs, QStringList{QStringLiteral("*.hex|Select firmware file|") +
-                                                 QCoreApplication::applicationDirPath()});
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(fileName->text(), QStringLiteral("typed.hex"));
 
-        m_prompts->expect(Kind::OpenFile, QStringLiteral("/firmware/new.hex"));
-        QTest::mouseClick(control<QPushButton>("browseButton"), Qt::LeftButton);
-        QCOMPARE(control<QLineEdit>("fileNameEdit")->text(), QStringLiteral("/firmware/new.hex"));
+        m_prompts->expect(Kind::OpenFile, firmware + "/new.hex");
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(fileName->text(), firmware + "/new.hex");
+
+        // The named file's folder is gone: the folder of the last pick.
+        fileName->setText(QStringLiteral("/no/such/folder/old.hex"));
+        m_prompts->expect(Kind::OpenFile, QString());
+        QTest::mouseClick(browse, Qt::LeftButton);
+        const QString dialog = QStringLiteral("*.hex|Select firmware file|");
+        QCOMPARE(m_prompts->dialogs,
+                 (QStringList{dialog + QDir::currentPath(), dialog + QDir::currentPath(),
+                              dialog + firmware}));
+    }
+
+    // Where the dialog opens: the named file's folder, the last pick, the
+    // program's folder with firmware beside it, home.
+    void browseStartFolderFollowsItsOrder() {
+        const QString root = QString::fromStdString(m_home->root());
+        const QString named = root + "/named", last = root + "/last", home = root + "/home";
+        const QString portable = root + "/portable", installed = root + "/usr/bin";
+        for (const QString& folder : {named, last, home, portable, installed}) {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QFile hex(portable + "/INTERFACE.HEX");
+        QVERIFY(hex.open(QIODevice::WriteOnly));
+        hex.close();
+        QFile notes(installed + "/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+
+        struct Case {
+            QString fileBox, lastPicked, program, expected;
+        };
+        const Case cases[] = {
+            {named + "/fw.hex", last, portable, named},  // the file need not exist
+            {named + "/", last, portable, named},
+            {root + "/gone/fw.hex", last, portable, last},
+            {QString(), last, portable, last},
+            {QString(), root + "/gone", portable, portable},
+            {QStringLiteral("   "), QString(), portable, portable},
+            {QString(), QString(), installed, home},  // no firmware in /usr/bin
+            {QString(), QString(), QString(), home},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(browseStartFolder(c.fileBox, c.lastPicked, c.program, home), c.expected);
+        }
     }
 
     void sendWaitsOutsideAnUploadOnly() {
