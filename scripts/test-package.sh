@@ -37,7 +37,7 @@ lintian_out=$(lintian --allow-root --fail-on error "$deb") || fail "lintian repo
 
 if [ "$(id -u)" -eq 0 ]; then
   echo "--- apt-get install $(basename "$deb")"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall --no-install-recommends "$deb" >/dev/null
   root=/
 else
   root=$(mktemp -d "${TMPDIR:-/tmp}/kelo-package.XXXXXX")
