@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=$(realpath "${1:-build/default}")
-programs=(kelofw kelo-config kelofw-cli kelo-sim)
+# Every program the package puts into /usr/bin is checked; these must be among them.
+expected_programs=(kelofw kelo-config kelofw-cli kelo-sim)
 apps=(org.kelo.FirmwareUploader org.kelo.Configuration)
 export QT_QPA_PLATFORM=offscreen
 
@@ -30,6 +31,11 @@ debs=("$build_dir"/kelo_*_amd64.deb)
 deb=${debs[0]}
 echo "$(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Depends
+
+mapfile -t programs < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/bin/\(.\+\)$|\1|p')
+for program in "${expected_programs[@]}"; do
+  [[ " ${programs[*]} " == *" $program "* ]] || fail "the package has no /usr/bin/$program"
+done
 
 echo "--- lintian"
 lintian_out=$(lintian --allow-root --fail-on error "$deb") || fail "lintian reports errors"
