@@ -188,6 +188,24 @@ TEST_F(Upload, OddRepliesThatStillPass) {
     EXPECT_EQ(view.events[3], "append:\r\nSig: 06:94:1E");
 }
 
+TEST_F(Upload, StrayByteAmidAWindowFailsTheUpload) {
+    // One command at a time, a byte after a reply lands in the same read and is
+    // judged with it. With later replies in flight it cannot be told from the
+    // next reply: the replies after it shift, and the upload must fail, never
+    // pass, whether after a load or after a read-back.
+    for (const char command : {'c', 'R'}) {
+        SCOPED_TRACE(command);
+        BootSimOptions options;
+        options.faults.commands = {{CommandFault::Kind::StrayByte, command, 3, 0x0D}};
+        board.reset();
+        startBoard(options);
+        view = RecordingView{};
+        sequence.setCommandWindow(kMaxCommandWindow);
+        EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
+        EXPECT_EQ(view.messages.size(), 1u);
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(BootSimOptions&, const FlashImage&)> fault;
