@@ -137,6 +137,9 @@ void BootSimulator::serve() {
     // Paced replies must leave on time: ask the kernel not to batch our wake-ups.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     m_start = m_inboundFree = m_outboundFree = m_boardFree = m_txStart = nowNs();
+    m_deliveries.clear();  // what an earlier run still had to say is gone with its line
+    m_unread.clear();
+    m_pending.store(0);
     for (;;) {
         if (!deliverDue()) {
             return;
