@@ -237,6 +237,9 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
             command = m_protocol.lastCommand();
+            if (m_protocol.silenced()) {
+                m_finishedChanged.notify_all();
+            }
         }
         if (step.hangUp) {
             // The line dies once what the board has answered so far is through.
