@@ -267,13 +267,16 @@ TEST_F(KelofwCliOnBoardHardware, LargestSafeWindowNeverOverrunsTheBoard) {
 
 TEST_F(KelofwCliOnBoardHardware, WindowPastTheLimitOverrunsTheBoardAndFails) {
     // Only a build for tests lets it through.
-    const CliRun refused = run({onePageFile(), "COM6", "--yes", "--window", "8"});
+    const CliRun refused = run({onePageFile(), "COM6", "--yes", "--window", "12"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("--window 8 is too large"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--window 12 is too large"), std::string::npos) << refused.err;
 
+    // Twelve "R" at the start of a page's read-back arrive back to back while the
+    // board needs two byte times to answer each: the tenth finds the receiver
+    // full, whatever the uploader's own timing.
     startBoard(hardware(19200));
     const CliRun result =
-        run({onePageFile(), "COM6", "--yes", "--window", "8"}, "", KELOFW_CLI_UNCHECKED_PATH);
+        run({onePageFile(), "COM6", "--yes", "--window", "12"}, "", KELOFW_CLI_UNCHECKED_PATH);
     EXPECT_EQ(result.status, 1);
     EXPECT_GT(board->overruns(), 0u);
     // The lost bytes are lost commands: the board answers fewer, and the read-back
