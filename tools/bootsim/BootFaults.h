@@ -16,6 +16,8 @@ struct CommandFault {
         NoReply,    // the command is taken but never answered
         WrongByte,  // the reply's first byte is replaced by `byte`
         StrayByte,  // `byte` follows the reply in the same write
+        Stall,      // the command is taken, then nothing is answered any more (the
+                    // board has hung until it is powered again)
     };
     Kind kind = Kind::NoReply;
     char command = 'S';

@@ -47,7 +47,7 @@ int BootProtocol::count(char command) const {
 
 BootProtocol::Step BootProtocol::feed(std::uint8_t byte) {
     Step step;
-    if (m_hungUp) {
+    if (m_hungUp || m_stalled) {
         return step;
     }
     m_silenced = false;
@@ -75,6 +75,13 @@ BootProtocol::Step BootProtocol::feed(std::uint8_t byte) {
     Bytes reply = answer(command, m_args);
     bool withheld = false;
     applyFaults(command, occurrence, reply, withheld);
+    for (const CommandFault& fault : m_faults.commands) {
+        if (fault.kind == CommandFault::Kind::Stall && fault.command == command &&
+            fault.occurrence == occurrence) {
+            m_stalled = true;
+            withheld = true;
+        }
+    }
     if (withheld) {
         m_silenced = true;
     } else {
@@ -101,6 +108,8 @@ void BootProtocol::applyFaults(char command, int occurrence, Bytes& reply, bool&
             case CommandFault::Kind::StrayByte:
                 reply.push_back(fault.byte);
                 break;
+            case CommandFault::Kind::Stall:
+                break;  // taken in feed(): it outlasts this command
         }
     }
 }

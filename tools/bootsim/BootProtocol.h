@@ -44,8 +44,10 @@ public:
     // Every command letter taken, in order.
     const std::string& commandLog() const { return m_log; }
     // True once a reply was deliberately withheld or the line hung up: nothing
-    // more will come until the next byte arrives.
+    // more will come until the next byte arrives (after a stall: ever).
     bool silenced() const { return m_silenced; }
+    // The command letter of the last whole command taken.
+    char lastCommand() const { return m_log.empty() ? char{0} : m_log.back(); }
 
     // Sets the flash without going through the protocol (tests of read-back).
     void fill(std::uint8_t value);
@@ -68,6 +70,7 @@ private:
     int m_answered = 0;
     bool m_silenced = false;
     bool m_hungUp = false;
+    bool m_stalled = false;
 
     char m_command = 0;  // 0 while waiting for a command letter
     Bytes m_args;

@@ -63,6 +63,18 @@ TEST(BootProtocol, FaultsStrikeAtTheNthOccurrenceOnly) {
     EXPECT_EQ(exchange(board, {'e'}), (Bytes{0x0D, 0x0D}));
 }
 
+TEST(BootProtocol, StalledBoardAnswersNothingMore) {
+    BootFaults faults;
+    faults.commands = {{CommandFault::Kind::Stall, 'c', 2, 0}};
+    BootProtocol board("KELOINT", faults);
+    EXPECT_EQ(exchange(board, {'c', 1}), kAck);
+    EXPECT_EQ(exchange(board, {'c', 2}), Bytes{});
+    EXPECT_TRUE(board.silenced());
+    EXPECT_EQ(exchange(board, {'C', 3, 'P', 'S'}), Bytes{});
+    EXPECT_TRUE(board.silenced());
+    EXPECT_EQ(board.commandLog(), "cc");
+}
+
 TEST(BootProtocol, BadFlashByteAndWrongSignature) {
     BootFaults faults;
     faults.badFlashOffset = 3;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kelo-sim boot --com N [--board KELOINT|KELOPWR] [faults] [--paced]\n"
+    "                     [--latency MS] [--hardware]\n"
     "\n"
     "Plays a Kelo board's bootloader (ATmega168, 19200 baud) on a pseudo-terminal\n"
     "and enters it in the port registry as COM N, so that kelofw and kelofw-cli can\n"
@@ -25,10 +26,21 @@ constexpr const char* kUsage =
     "                       device present now holds is refused\n"
     "  --board NAME         what \"S\" answers: KELOINT (default) or KELOPWR\n"
     "  --paced              every byte costs its time at 19200 baud, as on a real line\n"
+    "  --latency MS         play a USB serial adapter too: the bytes of each direction\n"
+    "                       wait for its next tick, every MS milliseconds (0 to 100;\n"
+    "                       1 for a low-latency setting, 16 for an adapter ignoring it),\n"
+    "                       and cross in a burst; implies --paced\n"
+    "  --hardware           play the board's hardware too: its receiver holds three\n"
+    "                       unread bytes (a two-byte FIFO and the shift register) and\n"
+    "                       loses the next one (an overrun, counted and reported at\n"
+    "                       exit; the board then misreads the commands, as a real one\n"
+    "                       would); a page write takes 4.5 ms and the erase 9 ms a\n"
+    "                       page, reading nothing meanwhile; implies --paced\n"
     "\n"
     "Faults (each may be given more than once; L is a command letter, N counts from 1):\n"
     "  --no-reply L:N       take the Nth command L but never answer it\n"
     "  --wrong-reply L:N    answer the Nth command L with '?' as its first byte\n"
+    "  --stall L:N          take the Nth command L, then answer nothing any more\n"
     "  --stray L:N          send a stray 0x0D right after the answer to the Nth L\n"
     "  --signature XXYYZZ   answer \"s\" with these three bytes (default 06941E)\n"
     "  --bad-flash OFFSET   the flash byte at OFFSET reads back with bit 0 flipped\n"
@@ -76,6 +88,10 @@ bool parseBootSimArguments(const std::vector<std::string>& args, BootSimCommandL
             out.options.paced = true;
             continue;
         }
+        if (arg == "--hardware") {
+            out.options.hardware = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = "unknown option or missing value: " + arg;
             return false;
@@ -95,9 +111,17 @@ bool parseBootSimArguments(const std::vector<std::string>& args, BootSimCommandL
                 return false;
             }
             out.options.board = value;
-        } else if (arg == "--no-reply" || arg == "--wrong-reply" || arg == "--stray") {
+        } else if (arg == "--latency") {
+            if (!parseNumber(value, 0, 100, number)) {
+                error = "--latency needs milliseconds from 0 to 100, not " + value;
+                return false;
+            }
+            out.options.latencyMs = number;
+        } else if (arg == "--no-reply" || arg == "--wrong-reply" || arg == "--stray" ||
+                   arg == "--stall") {
             const auto kind = arg == "--no-reply"      ? CommandFault::Kind::NoReply
                               : arg == "--wrong-reply" ? CommandFault::Kind::WrongByte
+                              : arg == "--stall"       ? CommandFault::Kind::Stall
                                                        : CommandFault::Kind::StrayByte;
             const auto fault = parseCommandFault(kind, value);
             if (!fault) {
@@ -165,9 +189,20 @@ int runBootloaderSimulator(int argc, char** argv) {
         return 1;
     }
     std::printf("COM%d %s\n", simulator.com(), simulator.slavePath().c_str());
-    std::printf("Bootloader %s answering on COM%d%s. Ctrl+C stops it.\n",
-                commandLine.options.board.c_str(), simulator.com(),
-                commandLine.options.paced ? " at 19200 baud" : "");
+    const BootSimOptions& options = commandLine.options;
+    std::string how;
+    if (options.paced || options.hardware || options.latencyMs > 0) {
+        how = " at 19200 baud";
+    }
+    if (options.latencyMs > 0) {
+        how += ", behind an adapter with " + std::to_string(static_cast<int>(options.latencyMs)) +
+               " ms latency";
+    }
+    if (options.hardware) {
+        how += ", with the board's receiver and busy times";
+    }
+    std::printf("Bootloader %s answering on COM%d%s. Ctrl+C stops it.\n", options.board.c_str(),
+                simulator.com(), how.c_str());
     std::fflush(stdout);
 
     // The simulator's thread ends by itself on a hang-up fault or a failing line:
@@ -183,5 +218,18 @@ int runBootloaderSimulator(int argc, char** argv) {
     }
     simulator.stop();
     watcher.join();
+    if (options.hardware) {
+        // An overrun means the uploader sent faster than the board can take: the
+        // board misread what followed, so the run does not count as a success.
+        std::printf("Receiver overruns: %llu\n",
+                    static_cast<unsigned long long>(simulator.overruns()));
+        if (simulator.overruns() > 0) {
+            std::fprintf(stderr,
+                         "kelo-sim boot: the board's receiver overflowed %llu times; the "
+                         "sender kept too many bytes in flight\n",
+                         static_cast<unsigned long long>(simulator.overruns()));
+            return 1;
+        }
+    }
     return 0;
 }

@@ -8,14 +8,36 @@ namespace {
 TEST(BootSimArguments, ReadsEveryOption) {
     BootSimCommandLine line;
     std::string error;
-    ASSERT_TRUE(parseBootSimArguments(
-        {"--com", "7", "--board", "KELOPWR", "--no-reply", "e:1", "--wrong-reply", "R:5", "--stray",
-         "P:1", "--signature", "1e9406", "--bad-flash", "300", "--hang-up-after", "12", "--paced"},
-        line, error))
+    ASSERT_TRUE(parseBootSimArguments({"--com",
+                                       "7",
+                                       "--board",
+                                       "KELOPWR",
+                                       "--no-reply",
+                                       "e:1",
+                                       "--wrong-reply",
+                                       "R:5",
+                                       "--stray",
+                                       "P:1",
+                                       "--signature",
+                                       "1e9406",
+                                       "--bad-flash",
+                                       "300",
+                                       "--hang-up-after",
+                                       "12",
+                                       "--paced",
+                                       "--stall",
+                                       "R:9",
+                                       "--latency",
+                                       "16",
+                                       "--hardware"},
+                                      line, error))
         << error;
     EXPECT_EQ(line.options.com, 7);
     EXPECT_EQ(line.options.board, "KELOPWR");
-    ASSERT_EQ(line.options.faults.commands.size(), 3u);
+    ASSERT_EQ(line.options.faults.commands.size(), 4u);
+    EXPECT_EQ(line.options.faults.commands[3].kind, CommandFault::Kind::Stall);
+    EXPECT_EQ(line.options.latencyMs, 16);
+    EXPECT_TRUE(line.options.hardware);
     EXPECT_EQ(line.options.faults.commands[1].command, 'R');
     EXPECT_EQ(line.options.faults.commands[1].occurrence, 5);
     EXPECT_EQ(line.options.faults.signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x06}));
@@ -36,6 +58,8 @@ TEST(BootSimArguments, RejectsWrongArguments) {
         {"--com", "3", "--signature", "06941"},
         {"--com", "3", "--bad-flash", "16384"},
         {"--com", "3", "--frobnicate", "1"},
+        {"--com", "3", "--latency", "101"},
+        {"--com", "3", "--latency", "-1"},
     };
     for (const auto& args : wrong) {
         BootSimCommandLine line;

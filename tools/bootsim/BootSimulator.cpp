@@ -21,23 +21,6 @@ std::int64_t nowNs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// A sleeping thread wakes some tens of microseconds late, which at 520 us a byte
-// would make the line look slower than it is: sleep to just short of the moment
-// and spin the rest. Only paced runs (benchmarks) come here.
-void sleepUntilNs(std::int64_t deadline) {
-    constexpr std::int64_t kSpinNs = 120'000;
-    const std::int64_t wake = deadline - kSpinNs;
-    if (wake > nowNs()) {
-        timespec ts{};
-        ts.tv_sec = static_cast<time_t>(wake / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(wake % 1'000'000'000);
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        }
-    }
-    while (nowNs() < deadline) {
-    }
-}
-
 }  // namespace
 
 BootSimulator::BootSimulator(BootSimOptions options)
@@ -126,13 +109,52 @@ void BootSimulator::run() {
     m_finishedChanged.notify_all();
 }
 
+namespace {
+
+constexpr std::size_t kReceiverBytes = 3;  // two-byte FIFO and the shift register
+constexpr std::int64_t kPageWriteNs = 4'500'000;
+constexpr std::int64_t kEraseNsPerPage = 9'000'000;
+constexpr std::int64_t kErasedPages = 112;  // the application area, 14336 bytes
+// A sleeping thread wakes some tens of microseconds late, which at 520 us a byte
+// would make the line look slower than it is: sleep to just short of a delivery
+// and spin the rest.
+constexpr std::int64_t kSpinNs = 120'000;
+
+std::int64_t busyNsFor(char command) {
+    switch (command) {
+        case 'm':
+            return kPageWriteNs;
+        case 'e':
+            return kEraseNsPerPage * kErasedPages;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 void BootSimulator::serve() {
     // Paced replies must leave on time: ask the kernel not to batch our wake-ups.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    m_inboundFree = m_outboundFree = nowNs();
+    m_start = m_inboundFree = m_outboundFree = m_boardFree = m_txStart = nowNs();
+    m_deliveries.clear();  // what an earlier run still had to say is gone with its line
+    m_unread.clear();
+    m_pending.store(0);
     for (;;) {
+        if (!deliverDue()) {
+            return;
+        }
         pollfd fds[2] = {{master(), POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        timespec timeout{};
+        const timespec* wait = nullptr;  // none: until something comes
+        if (!m_deliveries.empty()) {
+            const std::int64_t left =
+                std::max<std::int64_t>(0, m_deliveries.front().at - kSpinNs - nowNs());
+            timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+            wait = &timeout;
+        }
+        if (::ppoll(fds, 2, wait, nullptr) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -141,10 +163,17 @@ void BootSimulator::serve() {
         if (fds[1].revents != 0) {
             return;
         }
+        if ((fds[0].revents & POLLIN) == 0) {
+            continue;
+        }
         std::uint8_t buffer[256];
         const ssize_t n = ::read(master(), buffer, sizeof buffer);
         if (n > 0) {
-            handle(buffer, static_cast<std::size_t>(n));
+            if (isPaced()) {
+                handlePaced(buffer, static_cast<std::size_t>(n), nowNs());
+            } else {
+                handle(buffer, static_cast<std::size_t>(n));
+            }
             if (m_hungUp.load()) {
                 return;
             }
@@ -154,12 +183,9 @@ void BootSimulator::serve() {
     }
 }
 
+// Unpaced: every reply goes out at once.
 void BootSimulator::handle(const std::uint8_t* bytes, std::size_t count) {
-    const auto byteNs = static_cast<std::int64_t>(1e9 * byteSeconds());
-    const std::int64_t readAt = nowNs();
     for (std::size_t i = 0; i < count; ++i) {
-        // A byte reaches the board only once its last bit has crossed the line.
-        m_inboundFree = std::max(m_inboundFree, readAt) + byteNs;
         m_lineBytes.fetch_add(1);
         BootProtocol::Step step;
         {
@@ -174,34 +200,142 @@ void BootSimulator::handle(const std::uint8_t* bytes, std::size_t count) {
             m_hungUp.store(true);
             return;
         }
+        if (!step.reply.empty()) {
+            m_lineBytes.fetch_add(step.reply.size());
+            writeAll(step.reply.data(), step.reply.size());
+        }
+    }
+}
+
+std::int64_t BootSimulator::nextLatencyTick(std::int64_t at) const {
+    if (m_options.latencyMs <= 0) {
+        return at;
+    }
+    const auto period = static_cast<std::int64_t>(m_options.latencyMs * 1e6);
+    const std::int64_t ticks = (at - m_start + period - 1) / period;
+    return m_start + ticks * period;
+}
+
+// Paced: works out when each byte reaches the board, whether the board's
+// receiver has room for it, when the board takes it and when each reply byte
+// reaches the uploader, and queues the replies for then.
+void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, std::int64_t readAt) {
+    const auto byteNs = static_cast<std::int64_t>(1e9 * byteSeconds());
+    // The adapter passes what the uploader wrote on at its next tick.
+    const std::int64_t released = nextLatencyTick(readAt);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_lineBytes.fetch_add(1);
+        // A byte reaches the board only once its last bit has crossed the line.
+        m_inboundFree = std::max(m_inboundFree, released) + byteNs;
+        std::int64_t takenAt = m_inboundFree;
+        if (!receive(m_inboundFree, takenAt)) {
+            continue;  // lost: the board goes on as if it had never been sent
+        }
+        BootProtocol::Step step;
+        char command = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            step = m_protocol.feed(bytes[i]);
+            command = m_protocol.lastCommand();
+            if (m_protocol.silenced()) {
+                m_finishedChanged.notify_all();
+            }
+        }
+        if (step.hangUp) {
+            // The line dies once what the board has answered so far is through.
+            const std::int64_t at =
+                m_deliveries.empty() ? takenAt : std::max(takenAt, m_deliveries.back().at);
+            m_deliveries.push_back({at, 0, true});
+            m_pending.fetch_add(1);
+            return;
+        }
         if (!step.complete) {
             continue;
         }
-        sendReply(step.reply);
+        if (m_options.hardware) {
+            const std::int64_t busy = busyNsFor(command);
+            m_boardFree = takenAt + busy;
+            m_busyNs.fetch_add(busy);
+        }
+        schedule(step.reply, m_options.hardware ? m_boardFree : m_inboundFree);
     }
 }
 
-void BootSimulator::sendReply(const Bytes& reply) {
-    if (reply.empty()) {
-        return;
+// The board's receiver: true when the byte arriving at `arrival` finds room, with
+// `takenAt` set to when the board's program takes it.
+bool BootSimulator::receive(std::int64_t arrival, std::int64_t& takenAt) {
+    takenAt = arrival;
+    if (!m_options.hardware) {
+        return true;
     }
-    if (!m_options.paced) {
-        writeAll(reply.data(), reply.size());
-        return;
+    while (!m_unread.empty() && m_unread.front() <= arrival) {
+        m_unread.pop_front();
     }
-    // Each reply byte leaves when its last bit would have crossed the line,
-    // reckoned from when the command was complete, not from when this thread
-    // happened to wake: a late wake-up must not push back the bytes after it.
+    if (m_unread.size() >= kReceiverBytes) {
+        m_overruns.fetch_add(1);
+        return false;
+    }
+    takenAt = std::max(arrival, m_boardFree);
+    m_unread.push_back(takenAt);
+    m_boardFree = takenAt;
+    return true;
+}
+
+void BootSimulator::schedule(const Bytes& reply, std::int64_t from) {
     const auto byteNs = static_cast<std::int64_t>(1e9 * byteSeconds());
     for (const std::uint8_t byte : reply) {
-        m_outboundFree = std::max(m_outboundFree, m_inboundFree) + byteNs;
-        sleepUntilNs(m_outboundFree);
-        writeAll(&byte, 1);
+        if (m_options.hardware) {
+            // The byte goes into the data register once the byte before it has
+            // moved on into the shift register; until then the board's program
+            // waits and reads nothing.
+            const std::int64_t written = std::max(m_boardFree, m_txStart);
+            m_txStart = std::max(written, m_outboundFree);
+            m_outboundFree = m_txStart + byteNs;
+            m_boardFree = written;
+        } else {
+            m_outboundFree = std::max(m_outboundFree, from) + byteNs;
+        }
+        m_deliveries.push_back({nextLatencyTick(m_outboundFree), byte, false});
+        m_pending.fetch_add(1);
     }
+}
+
+// Writes every queued byte whose time has come, in one burst. False once the
+// line has hung up.
+bool BootSimulator::deliverDue() {
+    if (m_deliveries.empty()) {
+        return true;
+    }
+    const std::int64_t due = m_deliveries.front().at;
+    if (due - nowNs() > kSpinNs) {
+        return true;
+    }
+    while (nowNs() < due) {
+    }
+    std::uint8_t burst[256];
+    std::size_t size = 0;
+    bool hangUpNow = false;
+    while (!m_deliveries.empty() && m_deliveries.front().at <= due && size < sizeof burst) {
+        const Delivery delivery = m_deliveries.front();
+        m_deliveries.pop_front();
+        if (delivery.hangUp) {
+            hangUpNow = true;
+            break;
+        }
+        burst[size++] = delivery.byte;
+    }
+    m_lineBytes.fetch_add(size);
+    writeAll(burst, size);
+    m_pending.fetch_sub(size + (hangUpNow ? 1 : 0));
+    if (hangUpNow) {
+        hangUp();
+        m_hungUp.store(true);
+        return false;
+    }
+    return true;
 }
 
 void BootSimulator::writeAll(const std::uint8_t* data, std::size_t size) {
-    m_lineBytes.fetch_add(size);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(master(), data + done, size - done);
@@ -251,7 +385,7 @@ int BootSimulator::count(char command) const {
 
 bool BootSimulator::silenced() const {
     std::lock_guard lock(m_mutex);
-    return m_protocol.silenced();
+    return m_protocol.silenced() && m_pending.load() == 0;
 }
 
 bool BootSimulator::waitUntilSilenced(int timeoutMs) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ struct BootSimOptions {
     BootFaults faults;
     bool paced = false;  // bytes cost their line time at `baud`
     unsigned baud = 19200;
+    // A USB serial adapter between the uploader and the board: bytes in each
+    // direction wait for its next latency tick and cross in a burst. 0: none.
+    // Implies pacing.
+    double latencyMs = 0;
+    // The board's hardware: its UART holds at most three unread bytes (a two-byte
+    // FIFO and the shift register; a fourth is lost, an overrun), its transmitter
+    // two (the data register and the shift register, so a reply waits for room),
+    // and it reads nothing while it writes a page or erases. Implies pacing.
+    bool hardware = false;
     std::string registryIni;  // empty: the user's ports.ini
 };
 
@@ -55,7 +65,8 @@ public:
     // Every command letter taken, in order.
     std::string commandLog() const;
     int count(char command) const;
-    // Nothing more will come from the board until the uploader sends again.
+    // Nothing more will come from the board until the uploader sends again: a
+    // reply was withheld and everything before it has been delivered.
     bool silenced() const;
     // Blocks until a fault has silenced the board (true) or `timeoutMs` passed,
     // so that a test can act while the uploader waits for the withheld reply.
@@ -65,6 +76,10 @@ public:
     std::uint64_t lineBytes() const { return m_lineBytes.load(); }
     // Time one byte takes on the line (start, 8 data bits, stop).
     double byteSeconds() const { return 10.0 / m_options.baud; }
+    // Bytes the board's receiver lost because three unread bytes filled it.
+    std::uint64_t overruns() const { return m_overruns.load(); }
+    // Time the board spent writing pages and erasing, in seconds.
+    double busySeconds() const { return static_cast<double>(m_busyNs.load()) / 1e9; }
 
     // Blocks until the simulator stops answering: the line hung up, or stop().
     void waitUntilFinished();
@@ -73,7 +88,14 @@ private:
     void run();
     void serve();
     void handle(const std::uint8_t* bytes, std::size_t count);
-    void sendReply(const Bytes& reply);
+    void handlePaced(const std::uint8_t* bytes, std::size_t count, std::int64_t readAt);
+    bool receive(std::int64_t arrival, std::int64_t& readAt);
+    void schedule(const Bytes& reply, std::int64_t from);
+    bool deliverDue();
+    std::int64_t nextLatencyTick(std::int64_t at) const;
+    bool isPaced() const {
+        return m_options.paced || m_options.hardware || m_options.latencyMs > 0;
+    }
     void writeAll(const std::uint8_t* data, std::size_t size);
     void hangUp();
 
@@ -94,10 +116,25 @@ private:
     bool m_finished = false;  // the thread has ended; guarded by m_mutex
     std::atomic<bool> m_hungUp{false};
     std::atomic<std::uint64_t> m_lineBytes{0};
+    std::atomic<std::uint64_t> m_overruns{0};
+    std::atomic<std::int64_t> m_busyNs{0};
 
-    // Pacing: when each direction of the line is next free, in steady-clock ns.
-    std::int64_t m_inboundFree = 0;
-    std::int64_t m_outboundFree = 0;
+    // Pacing, all in steady-clock ns. Everything is reckoned from when the
+    // uploader's bytes were read, not from when this thread happens to wake, so
+    // that a late wake-up does not shift the line's timing.
+    std::int64_t m_start = 0;           // the adapter's latency ticks count from here
+    std::int64_t m_inboundFree = 0;     // the last byte towards the board has arrived
+    std::int64_t m_outboundFree = 0;    // the last reply byte has left the board's line
+    std::int64_t m_boardFree = 0;       // the board's program may take its next byte
+    std::int64_t m_txStart = 0;         // the last reply byte began to shift out
+    std::deque<std::int64_t> m_unread;  // when the bytes in the receiver are taken
+    struct Delivery {
+        std::int64_t at = 0;  // when the byte reaches the uploader's side
+        std::uint8_t byte = 0;
+        bool hangUp = false;  // instead of a byte: the line dies here
+    };
+    std::deque<Delivery> m_deliveries;
+    std::atomic<std::size_t> m_pending{0};
 };
 
 }  // namespace bootsim

@@ -6,7 +6,7 @@
 namespace kelofw {
 
 const char* const kCliUsage =
-    "usage: kelofw-cli FILE COMn [--yes]\n"
+    "usage: kelofw-cli FILE COMn [--yes] [--window N]\n"
     "\n"
     "Uploads the Intel HEX firmware FILE into a Kelo board whose bootloader\n"
     "answers on serial port COMn (COM3, or just 3; see ports.ini in the Kelo\n"
@@ -18,6 +18,9 @@ const char* const kCliUsage =
     "shows them; on a terminal a progress bar gives the percent and elapsed time.\n"
     "\n"
     "  --yes, -y    answer Yes to \"OK to start?\" without asking\n"
+    "  --window N   keep up to N load or read commands of a page in flight instead\n"
+    "               of waiting for each answer, which saves most of a USB serial\n"
+    "               adapter's latency; 1 to 5, default 1 (one at a time)\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -40,14 +43,33 @@ bool parsePort(std::string text, int& port) {
            port <= 255;
 }
 
+bool parseWindow(const std::string& text, int maxWindow, int& window, std::string& error) {
+    int value = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || parsed.ec != std::errc{} || parsed.ptr != text.data() + text.size() ||
+        value < 1) {
+        error = "--window needs a number of commands from 1 to " + std::to_string(maxWindow) +
+                ", not " + (text.empty() ? std::string("nothing") : text);
+        return false;
+    }
+    if (value > maxWindow) {
+        error = "--window " + text + " is too large: with more than " + std::to_string(maxWindow) +
+                " commands in flight the board's serial receiver can overflow and lose bytes";
+        return false;
+    }
+    window = value;
+    return true;
+}
+
 }  // namespace
 
-bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out,
-                       std::string& error) {
+bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out, std::string& error,
+                       int maxWindow) {
     out = {};
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             out.help = true;
             return true;
@@ -58,6 +80,16 @@ bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out,
         }
         if (!optionsEnded && (arg == "--yes" || arg == "-y")) {
             out.assumeYes = true;
+        } else if (!optionsEnded && (arg == "--window" || arg.rfind("--window=", 0) == 0)) {
+            const bool joined = arg != "--window";
+            if (!joined && i + 1 >= args.size()) {
+                error = "--window needs a number of commands";
+                return false;
+            }
+            const std::string value = joined ? arg.substr(9) : args[++i];
+            if (!parseWindow(value, maxWindow, out.window, error)) {
+                return false;
+            }
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {

@@ -44,6 +44,10 @@ TEST(CliArguments, RejectsWrongArgumentsWithAReason) {
         {"fw.hex", "LPT1"},
         {"fw.hex", "COM3", "extra"},
         {"fw.hex", "COM3", "--force"},
+        {"fw.hex", "COM3", "--window"},
+        {"fw.hex", "COM3", "--window", "0"},
+        {"fw.hex", "COM3", "--window", "2x"},
+        {"fw.hex", "COM3", "--window="},
     };
     for (const auto& args : wrong) {
         CliArguments parsed;
@@ -51,6 +55,24 @@ TEST(CliArguments, RejectsWrongArgumentsWithAReason) {
         EXPECT_FALSE(parseCliArguments(args, parsed, error)) << ::testing::PrintToString(args);
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(CliArguments, WindowIsOneUnlessGivenAndNeverPastTheSafeLimit) {
+    CliArguments parsed;
+    std::string error;
+    ASSERT_TRUE(parseCliArguments({"fw.hex", "COM3"}, parsed, error));
+    EXPECT_EQ(parsed.window, 1);
+    ASSERT_TRUE(parseCliArguments({"fw.hex", "--window", "5", "COM3"}, parsed, error)) << error;
+    EXPECT_EQ(parsed.window, kMaxCommandWindow);
+    ASSERT_TRUE(parseCliArguments({"--window=2", "fw.hex", "COM3"}, parsed, error)) << error;
+    EXPECT_EQ(parsed.window, 2);
+
+    EXPECT_FALSE(parseCliArguments({"fw.hex", "COM3", "--window", "6"}, parsed, error));
+    EXPECT_EQ(error,
+              "--window 6 is too large: with more than 5 commands in flight the board's serial "
+              "receiver can overflow and lose bytes");
+    EXPECT_TRUE(parseCliArguments({"fw.hex", "COM3", "--window", "6"}, parsed, error, 8));
+    EXPECT_EQ(parsed.window, 6);
 }
 
 }  // namespace

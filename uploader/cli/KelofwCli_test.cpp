@@ -39,12 +39,14 @@ std::string readFile(const std::string& path) {
 
 class KelofwCli : public ::testing::Test {
 protected:
-    CliRun run(const std::vector<std::string>& args, const std::string& input = "") {
-        return finish(start(args, input));
+    CliRun run(const std::vector<std::string>& args, const std::string& input = "",
+               const char* program = KELOFW_CLI_PATH) {
+        return finish(start(args, input, program));
     }
 
     // Starts kelofw-cli and returns its process id (-1 when it could not start).
-    pid_t start(const std::vector<std::string>& args, const std::string& input = "") {
+    pid_t start(const std::vector<std::string>& args, const std::string& input = "",
+                const char* program = KELOFW_CLI_PATH) {
         testing::writeTextFile(inPath(), input);
         const std::string in = inPath(), out = outPath(), err = errPath();
         posix_spawn_file_actions_t files;
@@ -54,13 +56,13 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        std::vector<char*> argv{const_cast<char*>(KELOFW_CLI_PATH)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const auto& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
         argv.push_back(nullptr);
         pid_t pid = 0;
-        if (posix_spawn(&pid, KELOFW_CLI_PATH, &files, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&pid, program, &files, nullptr, argv.data(), environ) != 0) {
             pid = -1;
         }
         posix_spawn_file_actions_destroy(&files);
@@ -233,13 +235,63 @@ TEST_F(KelofwCli, InterruptStopsCleanlyAndTheNextUploadWorksAtOnce) {
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + 14336, flash.begin()));
 }
 
+// The board's hardware: three-byte receiver, busy page writes and erase, bytes
+// at their line time. Only the first page holds data, so that the read-back of
+// every page, where the board falls behind, comes soon.
+class KelofwCliOnBoardHardware : public KelofwCli {
+protected:
+    std::string onePageFile() {
+        FlashImage onePage{};
+        resetImage(onePage);
+        std::copy_n(firmware.begin(), 128, onePage.begin());
+        const std::string path = home.root() + "/one-page.hex";
+        testing::writeHexFile(path, onePage);
+        return path;
+    }
+    bootsim::BootSimOptions hardware(unsigned baud) {
+        bootsim::BootSimOptions options;
+        options.hardware = true;
+        options.baud = baud;
+        return options;
+    }
+};
+
+TEST_F(KelofwCliOnBoardHardware, LargestSafeWindowNeverOverrunsTheBoard) {
+    // A faster line shortens the run; the receiver's bound is in bytes, not time.
+    startBoard(hardware(115200));
+    const CliRun result = run({onePageFile(), "COM6", "--yes", "--window", "5"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board->overruns(), 0u);
+    EXPECT_EQ(board->count('R'), 112 * 64);
+}
+
+TEST_F(KelofwCliOnBoardHardware, WindowPastTheLimitOverrunsTheBoardAndFails) {
+    // Only a build for tests lets it through.
+    const CliRun refused = run({onePageFile(), "COM6", "--yes", "--window", "12"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--window 12 is too large"), std::string::npos) << refused.err;
+
+    // Twelve "R" at the start of a page's read-back arrive back to back while the
+    // board needs two byte times to answer each: the tenth finds the receiver
+    // full, whatever the uploader's own timing.
+    startBoard(hardware(19200));
+    const CliRun result =
+        run({onePageFile(), "COM6", "--yes", "--window", "12"}, "", KELOFW_CLI_UNCHECKED_PATH);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_GT(board->overruns(), 0u);
+    // The lost bytes are lost commands: the board answers fewer, and the read-back
+    // of the first page fails.
+    EXPECT_EQ(result.err.rfind("Error reading memory at ", 0), 0u) << result.err;
+    EXPECT_LT(board->count('R'), 64);
+}
+
 TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {
     const CliRun wrong = run({"fw.hex", "LPT1"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("not a port: LPT1"), std::string::npos);
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: kelofw-cli FILE COMn [--yes]", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: kelofw-cli FILE COMn [--yes] [--window N]", 0), 0u);
     const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kelofw-cli 1.", 0), 0u) << version.out;

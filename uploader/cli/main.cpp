@@ -14,11 +14,23 @@
 #include "TerminalView.h"
 #include "UploadSequence.h"
 
+namespace {
+
+#ifdef KELOFW_CLI_UNCHECKED_WINDOW
+// A build for tests only: it lets a window past the safe limit through, to show
+// that the simulated board catches a sender that overruns it.
+constexpr int kWindowLimit = 1000;
+#else
+constexpr int kWindowLimit = kelofw::kMaxCommandWindow;
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace kelofw;
     CliArguments args;
     std::string error;
-    if (!parseCliArguments({argv + 1, argv + argc}, args, error)) {
+    if (!parseCliArguments({argv + 1, argv + argc}, args, error, kWindowLimit)) {
         std::fprintf(stderr, "kelofw-cli: %s\nTry 'kelofw-cli --help'.\n", error.c_str());
         return 2;
     }
@@ -42,6 +54,7 @@ int main(int argc, char** argv) {
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     TerminalView view(stdout, stderr, stdin, {terminal, args.assumeYes});
     UploadSequence sequence(image, port, wait, view);
+    sequence.setCommandWindow(args.window);
     const UploadOutcome outcome = sequence.run(args.file, args.port);
     if (stopSignal() != 0 && outcome != UploadOutcome::Uploaded) {
         view.showWarning(stoppedMessage(sequence.position()));

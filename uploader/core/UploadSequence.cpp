@@ -193,17 +193,18 @@ std::optional<UploadOutcome> UploadSequence::program() {
             if (!acknowledged()) {
                 return fail("Error setting address at " + std::to_string(a));
             }
+            CommandPipeline loads = pageLoads(a);
             for (int k = 0; k < kPageSize; k += 2) {
-                if (!exchange(withByte('c', m_image[static_cast<std::size_t>(a + k)]), 1)) {
+                if (!loads.nextReply()) {
                     return interrupted();
                 }
-                if (!acknowledged()) {
+                if (loads.reply() != kAck) {
                     return fail("Error programming low data byte at " + std::to_string(a + k));
                 }
-                if (!exchange(withByte('C', m_image[static_cast<std::size_t>(a + k + 1)]), 1)) {
+                if (!loads.nextReply()) {
                     return interrupted();
                 }
-                if (!acknowledged()) {
+                if (loads.reply() != kAck) {
                     return fail("Error programming high data byte at " + std::to_string(a + k + 1));
                 }
             }
@@ -234,11 +235,12 @@ std::optional<UploadOutcome> UploadSequence::compare() {
         if (!acknowledged()) {
             return fail("Error setting address at " + std::to_string(a));
         }
+        CommandPipeline reads = pageReads();
         for (int k = 0; k < kPageSize; k += 2) {
-            if (!exchange("R", 2)) {
+            if (!reads.nextReply()) {
                 return interrupted();
             }
-            const Bytes& reply = m_wait.replyBytes();
+            const Bytes& reply = reads.reply();
             if (reply.size() < 2) {
                 return fail("Error reading memory at " + std::to_string(a + k));
             }
@@ -262,6 +264,22 @@ bool UploadSequence::exchange(const Bytes& command, int replyLength) {
     m_port.writeBytes(command);
     m_wait.waitForReply(replyLength);
     return !m_wait.interrupted();
+}
+
+// The 64 "c"/"C" pairs that fill the page buffer with the page at `offset`.
+CommandPipeline UploadSequence::pageLoads(int offset) const {
+    std::vector<CommandPipeline::Command> loads;
+    for (int k = 0; k < kPageSize; ++k) {
+        loads.push_back(
+            {withByte(k % 2 == 0 ? 'c' : 'C', m_image[static_cast<std::size_t>(offset + k)]), 1});
+    }
+    return CommandPipeline(m_port, m_wait, m_commandWindow, std::move(loads));
+}
+
+// The 64 "R" that read a page back, two bytes each.
+CommandPipeline UploadSequence::pageReads() const {
+    return CommandPipeline(m_port, m_wait, m_commandWindow,
+                           std::vector<CommandPipeline::Command>(kPageSize / 2, {"R", 2}));
 }
 
 bool UploadSequence::acknowledged() const {

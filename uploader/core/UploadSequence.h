@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "CommandPipeline.h"
 #include "HexImage.h"
 #include "ReplyWait.h"
 #include "UploadStage.h"
@@ -40,6 +41,11 @@ public:
     // Where the upload stands; after an interrupted run, where it stopped.
     const UploadPosition& position() const { return m_position; }
 
+    // How many load-byte or read-word commands of a page may be in flight at once
+    // (CommandPipeline; 1, the default, sends each only after the last was
+    // answered). Callers keep it within kMaxCommandWindow.
+    void setCommandWindow(int commands) { m_commandWindow = commands; }
+
 private:
     // Sends `command` and waits for `replyLength` bytes. False when interrupted.
     bool exchange(const Bytes& command, int replyLength);
@@ -48,6 +54,8 @@ private:
     UploadOutcome interrupted();
     void closePort();
     static Bytes setAddress(int offset);
+    CommandPipeline pageLoads(int offset) const;
+    CommandPipeline pageReads() const;
 
     // The steps after identification; each returns nullopt to go on.
     std::optional<UploadOutcome> program();
@@ -58,6 +66,7 @@ private:
     ReplyWait& m_wait;
     UploadView& m_view;
     UploadPosition m_position;
+    int m_commandWindow = 1;
 };
 
 // Percent of the bar after the page that starts at `offset`.

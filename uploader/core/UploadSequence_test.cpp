@@ -125,6 +125,25 @@ TEST_F(Upload, FullUploadLeavesTheImageInFlashAndLocksIt) {
     EXPECT_EQ(*std::max_element(view.progress.begin(), view.progress.end()), 14208.0 / 14336 * 100);
 }
 
+TEST_F(Upload, WindowedUploadSendsTheSameCommandsAndShowsTheSame) {
+    startBoard();
+    const std::string path = firmwareFile(firmware);
+    ASSERT_EQ(upload(path), UploadOutcome::Uploaded);
+    const std::string oneAtATime = commands();
+    const RecordingView shown = view;
+
+    board.reset();
+    startBoard();
+    view = RecordingView{};
+    sequence.setCommandWindow(kMaxCommandWindow);
+    ASSERT_EQ(upload(path), UploadOutcome::Uploaded) << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(commands(), oneAtATime);
+    EXPECT_EQ(view.events, shown.events);
+    EXPECT_EQ(view.progress, shown.progress);
+    const auto flash = board->flash();
+    EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
+}
+
 TEST_F(Upload, PowerBoardAskedAndDeclined) {
     BootSimOptions options;
     options.board = "KELOPWR";
@@ -169,12 +188,34 @@ TEST_F(Upload, OddRepliesThatStillPass) {
     EXPECT_EQ(view.events[3], "append:\r\nSig: 06:94:1E");
 }
 
+TEST_F(Upload, StrayByteAmidAWindowFailsTheUpload) {
+    // One command at a time, a byte after a reply lands in the same read and is
+    // judged with it. With later replies in flight it cannot be told from the
+    // next reply: the replies after it shift, and the upload must fail, never
+    // pass, whether after a load or after a read-back.
+    for (const char command : {'c', 'R'}) {
+        SCOPED_TRACE(command);
+        BootSimOptions options;
+        options.faults.commands = {{CommandFault::Kind::StrayByte, command, 3, 0x0D}};
+        board.reset();
+        startBoard(options);
+        view = RecordingView{};
+        sequence.setCommandWindow(kMaxCommandWindow);
+        EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
+        EXPECT_EQ(view.messages.size(), 1u);
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(BootSimOptions&, const FlashImage&)> fault;
     std::function<std::string(const FlashImage&)> message;
     const char* lastCommand;  // nothing is sent after it
     int ticksWaited = 0;      // a withheld reply is waited for this many ticks
+    // The board skips one reply yet answers the commands after it. With several
+    // commands in flight that cannot be told, from the replies alone, from a
+    // missing last reply: such a board is caught, but not at this offset.
+    bool oneAtATimeOnly = false;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
@@ -221,6 +262,8 @@ const FailureCase kFailures[] = {
     {"LowByteRefused", commandFault(on(K::WrongByte, 'c', 3)),
      text("Error programming low data byte at 4"), "c"},
     {"HighByteUnanswered", commandFault(on(K::NoReply, 'C', 66)),
+     text("Error programming high data byte at 259"), "C", 20, true},
+    {"HighByteBoardStalls", commandFault(on(K::Stall, 'C', 66)),
      text("Error programming high data byte at 259"), "C", 20},
     {"PageWriteRefused", commandFault(on(K::WrongByte, 'm', 2)), text("Error writing page at 256"),
      "m"},
@@ -233,7 +276,9 @@ const FailureCase kFailures[] = {
      },
      text("Error setting address at 256"), "A"},
     {"ReadBackShort", commandFault(on(K::NoReply, 'R', 70)), text("Error reading memory at 138"),
-     "R", 20},
+     "R", 20, true},
+    {"ReadBackBoardStalls", commandFault(on(K::Stall, 'R', 70)),
+     text("Error reading memory at 138"), "R", 20},
     {"ReadBackDiffers", [](BootSimOptions& o, const FlashImage&) { o.faults.badFlashOffset = 301; },
      [](const FlashImage& fw) {
          // Offset 301 is the high byte of the word at 300; it reads back with bit 0 flipped.
@@ -246,28 +291,52 @@ const FailureCase kFailures[] = {
      text("Error programming low data byte at 0"), "A"},
 };
 
-class UploadFailure : public Upload, public ::testing::WithParamInterface<FailureCase> {};
+class UploadFailure : public Upload, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    // Runs the upload against a board with the row's fault and checks what the
+    // user sees; returns the board's command log.
+    std::string failWith(int window) {
+        const FailureCase& failure = GetParam();
+        SCOPED_TRACE("window " + std::to_string(window));
+        BootSimOptions options;
+        failure.fault(options, firmware);
+        board.reset();
+        startBoard(options);
+        view = RecordingView{};
+        sequence.setCommandWindow(window);
+        EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
+        EXPECT_EQ(view.messages, std::vector<std::string>{failure.message(firmware)});
+        // The box comes first, then the port is closed and the window given back.
+        EXPECT_GE(view.events.size(), 2u);
+        if (view.events.size() >= 2 && !view.messages.empty()) {
+            EXPECT_EQ(view.events.back(), "idle");
+            EXPECT_EQ(view.events[view.events.size() - 2], "warning:" + view.messages[0]);
+        }
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(view.busy);
+        if (failure.ticksWaited > 0) {
+            EXPECT_EQ(wait.ticksWaited(), failure.ticksWaited);
+        } else {
+            EXPECT_LT(wait.ticksWaited(), wait.tickLimit())
+                << "the reply came, the wait ended early";
+        }
+        return commands();
+    }
+};
 
 TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
-    const FailureCase& failure = GetParam();
-    BootSimOptions options;
-    failure.fault(options, firmware);
-    startBoard(options);
-    EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0], failure.message(firmware));
-    // The box comes first, then the port is closed and the window given back.
-    ASSERT_GE(view.events.size(), 2u);
-    EXPECT_EQ(view.events.back(), "idle");
-    EXPECT_EQ(view.events[view.events.size() - 2], "warning:" + view.messages[0]);
-    EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(view.busy);
-    EXPECT_EQ(commands().back(), failure.lastCommand[0]) << "sent after the failed reply";
-    if (failure.ticksWaited > 0) {
-        EXPECT_EQ(wait.ticksWaited(), failure.ticksWaited);
-    } else {
-        EXPECT_LT(wait.ticksWaited(), wait.tickLimit()) << "the reply came, the wait ended early";
+    const std::string oneAtATime = failWith(1);
+    EXPECT_EQ(oneAtATime.back(), GetParam().lastCommand[0]) << "sent after the failed reply";
+    if (GetParam().oneAtATimeOnly) {
+        return;
     }
+    // With the window: the same message, and at most the commands that were
+    // already in flight sent beyond the failed one, all loads or reads.
+    const std::string windowed = failWith(kMaxCommandWindow);
+    ASSERT_EQ(windowed.substr(0, oneAtATime.size()), oneAtATime);
+    const std::string beyond = windowed.substr(oneAtATime.size());
+    EXPECT_LT(beyond.size(), static_cast<std::size_t>(kMaxCommandWindow)) << beyond;
+    EXPECT_EQ(beyond.find_first_not_of("cCR"), std::string::npos) << beyond;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, UploadFailure, ::testing::ValuesIn(kFailures),

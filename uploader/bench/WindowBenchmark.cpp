@@ -1,0 +1,148 @@
+// Prints what the command window saves through a USB serial adapter; asserts
+// nothing.
+//
+// Full uploads of one 11 KB firmware (88 programmed pages, all 112 read back:
+// 18,808 exchanges) to the simulated board with its hardware (three-byte
+// receiver, page write and erase times) at 19200 baud, behind an adapter whose
+// bytes cross in bursts at its latency tick: 0 (no adapter), 1 ms (the
+// low-latency setting) and 16 ms (an adapter that ignores it). For each, one
+// command at a time against the largest safe window.
+//
+// Floor: every byte of every exchange at the line rate, one after the other,
+// which is the best one command at a time can do; a window overlaps the two
+// directions and can go below it. The board's own busy time (erase and page
+// writes, the same for every row) is shown apart.
+//
+//   kelofw_window_benchmark [--latency MS]...   (default: 0, 1 and 16)
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "BootSimulator.h"
+#include "ClockTickSource.h"
+#include "CommandPipeline.h"
+#include "ReplyWait.h"
+#include "UploadSequence.h"
+#include "testing/TempConfigHome.h"
+#include "testing/UploadTestSupport.h"
+
+namespace {
+
+using namespace kelofw;
+
+class SilentView : public UploadView {
+public:
+    void replaceResponse(const std::string&) override {}
+    void appendResponse(const std::string&) override {}
+    void showProgress(double) override {}
+    void clearProgress() override {}
+    void showWarning(const std::string& message) override { failure = message; }
+    void showInformation(const std::string&) override {}
+    bool askYesNo(const std::string&) override { return true; }
+    void setBusy(bool) override {}
+    std::string failure;
+};
+
+double threadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+struct Figures {
+    bool uploaded = false;
+    std::string failure;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double floorSeconds = 0;
+    double busySeconds = 0;
+    std::uint64_t overruns = 0;
+    std::size_t exchanges = 0;
+};
+
+Figures uploadOnce(const std::string& hexPath, int latencyMs, int window) {
+    bootsim::BootSimOptions options;
+    options.com = 8;
+    options.hardware = true;
+    options.latencyMs = latencyMs;
+    bootsim::BootSimulator board(options);
+    Figures figures;
+    if (!board.start()) {
+        figures.failure = "cannot start the simulator: " + board.error();
+        return figures;
+    }
+    platform::PortRegistry registry;
+    UploaderPort port(registry);
+    ClockTickSource ticks;
+    ReplyWait wait(port, ticks);
+    FlashImage image{};
+    SilentView view;
+    UploadSequence sequence(image, port, wait, view);
+    sequence.setCommandWindow(window);
+
+    const double cpuBefore = threadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const UploadOutcome outcome = sequence.run(hexPath, options.com);
+    const auto wall = std::chrono::steady_clock::now() - start;
+
+    figures.uploaded = outcome == UploadOutcome::Uploaded;
+    figures.failure = view.failure;
+    figures.wallSeconds = std::chrono::duration<double>(wall).count();
+    figures.cpuSeconds = threadCpuSeconds() - cpuBefore;
+    figures.floorSeconds = static_cast<double>(board.lineBytes()) * board.byteSeconds();
+    figures.busySeconds = board.busySeconds();
+    figures.overruns = board.overruns();
+    figures.exchanges = board.commandLog().size();
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> latencies;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--latency") == 0) {
+            latencies.push_back(std::atoi(argv[i + 1]));
+        }
+    }
+    if (latencies.empty()) {
+        latencies = {0, 1, 16};
+    }
+
+    platform::testing::TempConfigHome home;
+    FlashImage firmware = testing::sampleFirmware();
+    std::fill(firmware.begin() + 88 * kPageSize, firmware.end(), std::uint8_t{0xFF});
+    for (int page = 0; page < 88; ++page) {  // every one of the 88 pages holds data
+        firmware[static_cast<std::size_t>(page * kPageSize)] = static_cast<std::uint8_t>(page);
+    }
+    const std::string path = home.root() + "/eleven-kilobytes.hex";
+    testing::writeHexFile(path, firmware);
+
+    std::printf(
+        "Full uploads at 19200 baud to the simulated board's hardware; window %d is "
+        "the largest safe one.\n\n",
+        kMaxCommandWindow);
+    std::printf(
+        "latency  window  exchanges  wall s  floor s  wall/floor  board busy s  "
+        "uploader CPU s (%% of wall)  overruns  result\n");
+    bool allUploaded = true;
+    for (const int latency : latencies) {
+        for (const int window : {1, kMaxCommandWindow}) {
+            const Figures f = uploadOnce(path, latency, window);
+            allUploaded = allUploaded && f.uploaded && f.overruns == 0;
+            std::printf(
+                "%4d ms  %6d  %9zu  %6.2f  %7.2f  %10.3f  %12.2f  %14.3f (%5.2f %%)  %8llu  %s\n",
+                latency, window, f.exchanges, f.wallSeconds, f.floorSeconds,
+                f.floorSeconds > 0 ? f.wallSeconds / f.floorSeconds : 0.0, f.busySeconds,
+                f.cpuSeconds, f.wallSeconds > 0 ? f.cpuSeconds / f.wallSeconds * 100 : 0.0,
+                static_cast<unsigned long long>(f.overruns),
+                f.uploaded ? "uploaded" : ("FAILED: " + f.failure).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return allUploaded ? 0 : 1;
+}
