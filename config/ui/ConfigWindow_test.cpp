@@ -30,6 +30,7 @@
 #include "ConfigWindow.h"
 #include "DeviceSimulator.h"
 #include "HelpFiles.h"
+#include "ModeChoices.h"
 #include "PortRegistry.h"
 #include "QtUserDialogs.h"
 #include "TextFile.h"
@@ -298,6 +299,15 @@ private slots:
         QCOMPARE(items(ControlId::FanMode),
                  QStringList({"Slow", "Fast With Set", "Always Fast", "Fast With Unset"}));
         QCOMPARE(items(ControlId::RemoteCombo), QStringList());
+        // The lists programs without the template show.
+        for (ControlId id : {ControlId::AuxOutMode, ControlId::AuxInMode, ControlId::MainFaultMode,
+                             ControlId::TrigRelayMode, ControlId::FanMode}) {
+            QStringList shared;
+            for (const std::string& item : configui::modeChoices(id)) {
+                shared << QString::fromStdString(item);
+            }
+            QCOMPARE(items(id), shared);
+        }
         QCOMPARE(control<QComboBox>(ControlId::FanMode)->currentText(), QString("Fast With Set"));
         QCOMPARE(control<QComboBox>(ControlId::AuxInMode)->currentText(), QString("SAI"));
     }

@@ -1,0 +1,32 @@
+// The command line of kelo-config-cli: COMn COMMAND [options].
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace configcli {
+
+enum class Command { Status, Events, SetClock, SetService };
+enum class EventFormat { Text, Csv, Json };
+
+struct CliArguments {
+    int port = 0;
+    Command command = Command::Status;
+    bool allEvents = false;                  // events --all
+    EventFormat format = EventFormat::Text;  // events --csv / --json
+    std::optional<std::string> outputPath;   // --output FILE; "-" is standard output
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program's name. Returns false and sets `error`
+// when they are wrong.
+bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out, std::string& error);
+
+extern const char* const kCliUsage;
+
+// The release of Kelo Configuration this tool belongs to, as its window's caption gives it.
+inline constexpr char kCliVersion[] = "1v3";
+
+}  // namespace configcli

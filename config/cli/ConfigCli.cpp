@@ -1,0 +1,189 @@
+#include "ConfigCli.h"
+
+#include <memory>
+
+#include "CliArguments.h"
+#include "CliWindow.h"
+#include "CommandJobs.h"
+#include "EventTable.h"
+#include "Frames.h"
+#include "LinkEngine.h"
+#include "LinkSession.h"
+#include "PortRegistry.h"
+#include "ProgressLine.h"
+#include "ReportText.h"
+#include "StatusText.h"
+#include "TextFile.h"
+
+namespace configcli {
+
+using devicelink::ControlId;
+
+namespace {
+
+constexpr char kProgram[] = "kelo-config-cli";
+
+void say(std::FILE* err, const std::string& text) {
+    std::fprintf(err, "%s: %s\n", kProgram, text.c_str());
+}
+
+// Why the port did not open, beyond the window's status line.
+std::string openFailureCause(int port, const std::string& lastAttemptStatus,
+                             const std::string& registryPath) {
+    const std::string name = platform::comName(port);
+    if (lastAttemptStatus == devicelink::kStatusConfigFailed) {
+        return name + " opened but could not be set to 2400 baud, 8 data bits, 2 stop bits";
+    }
+    platform::PortRegistry registry(registryPath);
+    registry.refresh();
+    if (const auto info = registry.find(port)) {
+        return name + " (" + info->description + ") could not be opened";
+    }
+    std::string present;
+    for (const platform::PortInfo& info : registry.presentPorts()) {
+        present += (present.empty() ? "present: " : ", ") + platform::comName(info.number);
+    }
+    const auto path = registry.pathOf(port);
+    return name +
+           (path ? " names " + *path + ", which is not present now" : " names no serial port") +
+           " (" + (present.empty() ? "none is present" : present) + "; see " + registry.iniPath() +
+           ")";
+}
+
+// The job for the command and the text of its result once it has finished.
+struct CommandRun {
+    std::unique_ptr<SessionJob> job;
+    std::function<std::string(CliWindow&, const devicelink::LinkEngine&)> result;
+};
+
+CommandRun commandRun(const CliArguments& args) {
+    const auto eventOutput = [format = args.format](const std::vector<EventRecord>& records,
+                                                    CliWindow& window) {
+        switch (format) {
+            case EventFormat::Csv:
+                return eventsCsv(records);
+            case EventFormat::Json:
+                return eventsJsonLines(records);
+            case EventFormat::Text:
+                break;
+        }
+        // The event list file's text, as Save writes it.
+        return configui::buildEventListText(configui::listEntries(window, ControlId::EventList));
+    };
+    const auto clockAndService = [](CliWindow& window, const devicelink::LinkEngine&) {
+        return window.text(ControlId::ClockText) + "\n" + window.text(ControlId::ServiceText) +
+               "\n";
+    };
+    switch (args.command) {
+        case Command::Status:
+            return {std::make_unique<StatusJob>(),
+                    [](CliWindow& window, const devicelink::LinkEngine& engine) {
+                        return statusText(window, engine.firmwareRev());
+                    }};
+        case Command::Events:
+            if (args.allEvents) {
+                auto job = std::make_unique<FullLogJob>();
+                const FullLogJob& full = *job;
+                return {std::move(job),
+                        [&full, eventOutput](CliWindow& window, const devicelink::LinkEngine&) {
+                            return eventOutput(full.records(), window);
+                        }};
+            } else {
+                auto job = std::make_unique<NewestEventsJob>();
+                const NewestEventsJob& newest = *job;
+                return {std::move(job),
+                        [&newest, eventOutput](CliWindow& window, const devicelink::LinkEngine&) {
+                            return eventOutput(newest.records(), window);
+                        }};
+            }
+        case Command::SetClock:
+            return {std::make_unique<SetTimeJob>(devicelink::WriteClock), clockAndService};
+        case Command::SetService:
+            return {std::make_unique<SetTimeJob>(devicelink::WriteServiceDate), clockAndService};
+    }
+    return {};
+}
+
+bool writeResult(const CliArguments& args, const std::string& text, CliContext& context) {
+    if (args.outputPath && *args.outputPath != "-") {
+        const configui::FileWriteResult written = configui::writeTextFile(*args.outputPath, text);
+        if (!written.ok) {
+            say(context.err, "cannot write " + *args.outputPath + ": " + written.error);
+        }
+        return written.ok;
+    }
+    const std::string bytes = configui::withCrLf(text);
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), context.out) == bytes.size() &&
+                    std::fflush(context.out) == 0;
+    if (!ok) {
+        say(context.err, "cannot write the result to standard output");
+    }
+    return ok;
+}
+
+}  // namespace
+
+CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& context) {
+    CliArguments args;
+    std::string error;
+    if (!parseCliArguments(argList, args, error)) {
+        say(context.err, error);
+        std::fprintf(context.err, "Try '%s --help'.\n", kProgram);
+        return {2, false};
+    }
+    if (args.help) {
+        std::fputs(kCliUsage, context.out);
+        return {0, false};
+    }
+    if (args.version) {
+        std::fprintf(context.out, "%s %s (Kelo Configuration %s)\n", kProgram, kCliVersion,
+                     kCliVersion);
+        return {0, false};
+    }
+
+    SteadyTickClock steadyClock;
+    TickClock& clock = context.clock ? *context.clock : steadyClock;
+    CliWindow window;
+    window.fields().commPort = args.port;
+    devicelink::LinkEngine engine(window, context.portRegistryPath);
+    CommandRun run = commandRun(args);
+
+    ProgressLine progress(context.err, context.progressOnErr);
+    LinkSession session(window, engine, clock);
+    session.stopRequested = context.stopRequested;
+    session.showProgress = [&progress, &args](const std::string& text) {
+        progress.show(platform::comName(args.port) + ": " + text);
+    };
+    const SessionEnd end = session.run(*run.job);
+    progress.clear();
+
+    const std::string port = platform::comName(args.port);
+    const std::string status = window.text(ControlId::StatusLine);
+    switch (end) {
+        case SessionEnd::Finished:
+            return {writeResult(args, run.result(window, engine), context) ? 0 : 1, false};
+        case SessionEnd::Interrupted:
+            say(context.err, "interrupted; " + port + " is closed and nothing was written");
+            return {1, true};
+        case SessionEnd::PortNotOpened:
+            say(context.err, port + ": " + status);
+            say(context.err,
+                openFailureCause(args.port, session.lastAttemptStatus(), context.portRegistryPath));
+            return {1, false};
+        case SessionEnd::NoAnswer:
+            say(context.err, port + ": " + status);
+            say(context.err, "the device does not answer");
+            return {1, false};
+        case SessionEnd::LinkLost:
+            say(context.err, port + ": " + status);
+            say(context.err, "the port went away during the transfer");
+            return {1, false};
+        case SessionEnd::JobFailed:
+            say(context.err, port + ": " + status);
+            say(context.err, run.job->failure() + "; nothing was written");
+            return {1, false};
+    }
+    return {1, false};
+}
+
+}  // namespace configcli

@@ -1,0 +1,169 @@
+#include "EventTable.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "TimeText.h"
+
+namespace configcli {
+
+namespace {
+
+constexpr int kInputChange = 8;
+constexpr int kStatusChange = 9;
+
+struct BitColumn {
+    const char* name;
+    int mask;
+};
+
+// The bits of the detail lines, in their order there. The status line leaves
+// bit 3 out, and so do the columns.
+constexpr BitColumn kInputColumns[] = {
+    {"smoke", 0x80}, {"set", 0x40},         {"fire", 0x20}, {"aux_in", 0x10},
+    {"test", 0x08},  {"case_closed", 0x04}, {"cs", 0x02},   {"pir", 0x01},
+};
+constexpr BitColumn kStatusColumns[] = {
+    {"battery", 0x01},   {"mains", 0x02},    {"ready", 0x04},     {"temp_error", 0x10},
+    {"low_fluid", 0x20}, {"no_fluid", 0x40}, {"system_ok", 0x80},
+};
+
+struct Row {
+    std::string time;  // empty when unknown
+    int code = 0;
+    std::string event;
+    int data = 0;
+    // Per bit column: nothing when the event spells out no such bit.
+    std::vector<std::pair<const char*, std::optional<bool>>> bits;
+};
+
+Row rowOf(const EventRecord& record) {
+    Row row;
+    row.time =
+        isoLocalTime(devicelink::timeValueFromBytes(record[0], record[1], record[2], record[3]));
+    row.code = record[4] & 0xFF;
+    row.event = eventName(row.code);
+    row.data = record[5] & 0xFF;
+    for (const BitColumn& column : kInputColumns) {
+        row.bits.emplace_back(column.name, row.code == kInputChange
+                                               ? std::optional<bool>((row.data & column.mask) != 0)
+                                               : std::nullopt);
+    }
+    for (const BitColumn& column : kStatusColumns) {
+        row.bits.emplace_back(column.name, row.code == kStatusChange
+                                               ? std::optional<bool>((row.data & column.mask) != 0)
+                                               : std::nullopt);
+    }
+    return row;
+}
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            // Labels are plain ASCII; anything else is escaped as its Latin-1 code.
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string isoLocalTime(std::int64_t timeValue) {
+    if (timeValue < 0) {
+        return {};
+    }
+    const auto seconds = static_cast<time_t>(timeValue);
+    ::tzset();
+    tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr) {
+        return {};
+    }
+    char text[40];
+    if (::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0) {
+        return {};
+    }
+    // Zones lie within a day of UTC.
+    const long offset = local.tm_gmtoff;
+    const int minutes = static_cast<int>(std::labs(offset) / 60 % (24 * 60));
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return std::string(text) + zone;
+}
+
+std::string eventName(int code) {
+    std::string name = devicelink::eventLabel(code);
+    const auto first = name.find_first_not_of(' ');
+    const auto last = name.find_last_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, " at") == 0) {
+        name.erase(name.size() - 3);
+    }
+    return name;
+}
+
+std::string eventsCsv(const std::vector<EventRecord>& records) {
+    std::string text = "time,code,event,data";
+    for (const BitColumn& column : kInputColumns) {
+        text += std::string(",") + column.name;
+    }
+    for (const BitColumn& column : kStatusColumns) {
+        text += std::string(",") + column.name;
+    }
+    text += "\n";
+    for (const EventRecord& record : records) {
+        const Row row = rowOf(record);
+        text += csvField(row.time) + "," + std::to_string(row.code) + "," + csvField(row.event) +
+                "," + std::to_string(row.data);
+        for (const auto& [name, value] : row.bits) {
+            text += value ? (*value ? ",1" : ",0") : ",";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string eventsJsonLines(const std::vector<EventRecord>& records) {
+    std::string text;
+    for (const EventRecord& record : records) {
+        const Row row = rowOf(record);
+        text += "{\"time\":" + (row.time.empty() ? std::string("null") : jsonString(row.time));
+        text += ",\"code\":" + std::to_string(row.code);
+        text += ",\"event\":" + jsonString(row.event);
+        text += ",\"data\":" + std::to_string(row.data);
+        for (const auto& [name, value] : row.bits) {
+            text +=
+                ",\"" + std::string(name) + "\":" + (value ? (*value ? "true" : "false") : "null");
+        }
+        text += "}\n";
+    }
+    return text;
+}
+
+}  // namespace configcli
