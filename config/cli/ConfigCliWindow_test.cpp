@@ -153,9 +153,9 @@ private slots:
         // Settings that differ from the window's defaults in every line.
         m_device->withDevice([](devicesim::DeviceModel& device) {
             device.name = "Bay 7 Vault";
-            device.status = 0x2B;
+            device.status = 0xAB;
             device.timers = {7, 90, 20, 45};
-            device.modeBlock = {0x01, 0x00, 0x01, 0x01, 0x37, 0x33};
+            device.modeBlock = {0x01, 0x00, 0x01, 0x01, 0xD0, 0x35};
         });
     }
 
@@ -186,6 +186,9 @@ private slots:
         QVERIFY(printed.size() > settings.size());
         QCOMPARE(printed.substr(printed.size() - settings.size()), settings);
         QVERIFY(printed.find("Time:07/01/13 ") != std::string::npos);
+        QVERIFY(settings.find("Machine Name = Bay 7 Vault     \r\n") != std::string::npos);
+        QVERIFY(settings.find("Fan Control = Fast With Unset\r\n") != std::string::npos);
+        QVERIFY(settings.find("Trig Relay = BackStop  N/O  Latching\r\n") != std::string::npos);
     }
 
     void eventsAreTheListsTheWindowSaves() {
