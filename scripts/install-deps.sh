@@ -12,6 +12,8 @@ packages=(
   asciidoctor ruby-asciidoctor-pdf librsvg2-bin
   # checks of the Debian package and of what it installs
   lintian desktop-file-utils appstream poppler-utils man-db file
+  # reads kelo-config-cli's CSV and JSON back in a test
+  python3
 )
 
 missing=()

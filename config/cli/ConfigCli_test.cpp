@@ -155,7 +155,7 @@ TEST_F(ConfigCliTest, RepliesThatFailAreAskedAgainAndTheResultIsUnchanged) {
     }
 }
 
-TEST_F(ConfigCliTest, SilentDeviceAndMissingPortEndWithOneAndTheWindowsStatusLine) {
+TEST_F(ConfigCliTest, SilentDeviceMissingPortAndPulledCableEndWithOneAndTheStatusLine) {
     startDevice();
     device->withDevice(
         [](devicesim::DeviceModel& model) { model.setFault(devicesim::Fault::Silence); });
@@ -179,6 +179,23 @@ TEST_F(ConfigCliTest, SilentDeviceAndMissingPortEndWithOneAndTheWindowsStatusLin
         << missing.err;
     EXPECT_NE(missing.err.find("COM4"), std::string::npos) << "the numbers present are named";
     EXPECT_EQ(clock.elapsed(), std::chrono::seconds(17));
+
+    // The cable pulled during a download.
+    device->withDevice(
+        [](devicesim::DeviceModel& model) { model.setFault(devicesim::Fault::None); });
+    testing::SimulatedTickClock pulled(device.get());
+    const std::size_t start = device->requestCount();
+    pulled.onSleep = [&](const devicelink::LinkEngine&) {
+        if (device->requestCount() >= start + 5 && !device->hungUp()) {
+            device->hangUp();
+        }
+    };
+    const CliRun lost = run({"COM4", "events", "--all"}, pulled);
+    EXPECT_EQ(lost.result.exitStatus, 1);
+    EXPECT_EQ(lost.out, "");
+    EXPECT_EQ(lost.err,
+              "kelo-config-cli: COM4: STATUS: Not connected\n"
+              "kelo-config-cli: the port went away during the transfer\n");
 }
 
 TEST_F(ConfigCliTest, AnEventWithoutAnswerFailsTheNewestEventsInsteadOfLeavingAGap) {

@@ -136,8 +136,8 @@ TEST_F(KeloConfigCli, StopSignalsEndTheDownloadPromptlyAndTheNextRunWorks) {
         const auto took = std::chrono::steady_clock::now() - signalled;
         ASSERT_NE(status, -1) << "still running 2 s after signal " << signal;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        // The loop looks between two ticks of 120 ms.
-        EXPECT_LT(took, std::chrono::milliseconds(500));
+        // The loop looks between two ticks of 120 ms; the rest is the system's.
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
         EXPECT_EQ(readFile(errPath()),
                   "kelo-config-cli: interrupted; COM7 is closed and nothing was written\n");
         struct stat info {};

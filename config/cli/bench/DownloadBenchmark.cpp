@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -61,15 +62,15 @@ int main(int argc, char** argv) {
     device.withDevice([](devicesim::DeviceModel& model) {
         const std::uint32_t now = model.clock();
         for (int i = 0; i < kRecords; ++i) {
-            model.addEvent(now - 60u * static_cast<std::uint32_t>(kRecords - i),
-                           i % 2 ? devicesim::EventCode::SystemSet
-                                 : devicesim::EventCode::SystemUnset);
+            model.addEvent(
+                now - 60u * static_cast<std::uint32_t>(kRecords - i),
+                i % 2 ? devicesim::EventCode::SystemSet : devicesim::EventCode::SystemUnset);
         }
     });
 
     const std::string output = home.root() + "/log.txt";
-    std::vector<std::string> args{tool, "COM" + std::to_string(kCom), "events", "--all",
-                                  "--output", output};
+    std::vector<std::string> args{
+        tool, "COM" + std::to_string(kCom), "events", "--all", "--output", output};
     std::vector<char*> argvChild;
     for (auto& arg : args) {
         argvChild.push_back(arg.data());
@@ -114,14 +115,34 @@ int main(int argc, char** argv) {
             gaps.push_back(secondsBetween(requestTimes[i - 1], requestTimes[i]) * 1000);
         }
         const double span = secondsBetween(requestTimes.front(), requestTimes.back());
-        const double drift = (span - kRequestSeconds * static_cast<double>(gaps.size())) * 1000;
+        // Each request sits on the 120 ms grid of the first; a grid that drifted
+        // would move the phase further and further from 0.
+        double worstPhase = 0;
+        int ticksLost = 0;
+        int longGaps = 0;
+        for (std::size_t i = 0; i < requestTimes.size(); ++i) {
+            const double sinceFirst = secondsBetween(requestTimes.front(), requestTimes[i]) * 1000;
+            const double phase = sinceFirst - 120.0 * std::round(sinceFirst / 120.0);
+            worstPhase = std::max(worstPhase, std::fabs(phase));
+            if (i > 0) {
+                const int ticks = static_cast<int>(std::lround(gaps[i - 1] / 120.0));
+                if (ticks > 2) {
+                    ++longGaps;
+                    ticksLost += ticks - 2;
+                }
+            }
+        }
         std::printf("record requests           %zu\n", requestTimes.size());
         std::printf("gap between requests      mean %.3f ms, min %.2f ms, max %.2f ms\n",
                     span * 1000 / static_cast<double>(gaps.size()),
                     *std::min_element(gaps.begin(), gaps.end()),
                     *std::max_element(gaps.begin(), gaps.end()));
-        std::printf("drift of the last request %+.2f ms from its place on the 240 ms grid\n",
-                    drift);
+        std::printf("largest offset from the 120 ms grid of the first request: %.2f ms\n",
+                    worstPhase);
+        std::printf(
+            "gaps of more than two ticks: %d (%d ticks, %.2f s; late wake-ups on a busy\n"
+            "  machine, or a request asked again after its frame was cut)\n",
+            longGaps, ticksLost, ticksLost * 0.120);
     }
     return lines == kRecords ? 0 : 1;
 }
