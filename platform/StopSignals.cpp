@@ -1,0 +1,44 @@
+#include "StopSignals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void markStop(int signal) {
+    g_stopSignal = signal;
+}
+
+}  // namespace
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = markStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+int stopSignal() {
+    return g_stopSignal;
+}
+
+void endByStopSignal(int signal) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    std::_Exit(128 + signal);  // in case the signal was blocked
+}
+
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
+}  // namespace platform
