@@ -27,17 +27,19 @@ void say(std::FILE* err, const std::string& text) {
     std::fprintf(err, "%s: %s\n", kProgram, text.c_str());
 }
 
-// Why the port did not open, beyond the window's status line.
-std::string openFailureCause(int port, const std::string& lastAttemptStatus,
-                             const std::string& registryPath) {
+// What the window's status line does not say about a port that did not open:
+// a line that would not take the settings, or the numbers that do name a
+// device when this one names none present. Empty when there is nothing to add.
+std::string openFailureHint(int port, const std::string& lastAttemptStatus,
+                            const std::string& registryPath) {
     const std::string name = platform::comName(port);
     if (lastAttemptStatus == devicelink::kStatusConfigFailed) {
         return name + " opened but could not be set to 2400 baud, 8 data bits, 2 stop bits";
     }
     platform::PortRegistry registry(registryPath);
     registry.refresh();
-    if (const auto info = registry.find(port)) {
-        return name + " (" + info->description + ") could not be opened";
+    if (registry.find(port)) {
+        return {};
     }
     std::string present;
     for (const platform::PortInfo& info : registry.presentPorts()) {
@@ -165,11 +167,17 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
         case SessionEnd::Interrupted:
             say(context.err, "interrupted; " + port + " is closed and nothing was written");
             return {1, true};
-        case SessionEnd::PortNotOpened:
+        case SessionEnd::PortNotOpened: {
+            // The status line carries the link's reason ("... timed out - COM3:
+            // permission denied (dialout group)").
             say(context.err, port + ": " + status);
-            say(context.err,
-                openFailureCause(args.port, session.lastAttemptStatus(), context.portRegistryPath));
+            const std::string hint =
+                openFailureHint(args.port, session.lastAttemptStatus(), context.portRegistryPath);
+            if (!hint.empty()) {
+                say(context.err, hint);
+            }
             return {1, false};
+        }
         case SessionEnd::NoAnswer:
             say(context.err, port + ": " + status);
             say(context.err, "the device does not answer");

@@ -175,7 +175,8 @@ TEST_F(ConfigCliTest, SilentDeviceMissingPortAndPulledCableEndWithOneAndTheStatu
     const CliRun missing = run({"COM6", "status"}, clock);
     EXPECT_EQ(missing.result.exitStatus, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err.rfind("kelo-config-cli: COM6: STATUS: Port Open timed out\n"
+    EXPECT_EQ(missing.err.rfind("kelo-config-cli: COM6: STATUS: Port Open timed out - COM6: "
+                                "no such device\n"
                                 "kelo-config-cli: COM6 names no serial port (",
                                 0),
               0u)

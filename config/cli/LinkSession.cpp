@@ -48,7 +48,8 @@ SessionEnd LinkSession::run(SessionJob& job) {
             m_engine.onConnectTick();
             connectTicks.advance(now);
             const std::string status = m_window.text(ControlId::StatusLine);
-            if (attempting && !m_engine.portOpen() && status != devicelink::kStatusTimedOut) {
+            if (attempting && !m_engine.portOpen() &&
+                status.rfind(devicelink::kStatusTimedOut, 0) != 0) {
                 m_lastAttemptStatus = status;
             }
             if (!m_engine.portOpen() && !m_engine.connecting()) {
