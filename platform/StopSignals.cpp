@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <initializer_list>
 
 namespace platform {
@@ -30,12 +29,6 @@ void catchStopSignals() {
 
 int stopSignal() {
     return g_stopSignal;
-}
-
-void endByStopSignal(int signal) {
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    std::_Exit(128 + signal);  // in case the signal was blocked
 }
 
 bool standardErrorIsTerminal() {

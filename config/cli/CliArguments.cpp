@@ -35,7 +35,8 @@ const char* const kCliUsage =
     "on standard error.\n"
     "\n"
     "Exit status: 0 on success, 1 when the port cannot be opened, the device does\n"
-    "not answer or the result cannot be written, 2 for wrong arguments.\n";
+    "not answer or the result cannot be written, 2 for wrong arguments, 130 when\n"
+    "stopped by Ctrl-C (the port is released and nothing is written).\n";
 
 namespace {
 

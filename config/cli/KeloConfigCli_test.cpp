@@ -135,7 +135,7 @@ TEST_F(KeloConfigCli, StopSignalsEndTheDownloadPromptlyAndTheNextRunWorks) {
         const int status = waitForEnd(pid, 2000);
         const auto took = std::chrono::steady_clock::now() - signalled;
         ASSERT_NE(status, -1) << "still running 2 s after signal " << signal;
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
         // The loop looks between two ticks of 120 ms; the rest is the system's.
         EXPECT_LT(took, std::chrono::milliseconds(1000));
         EXPECT_EQ(readFile(errPath()),

@@ -14,8 +14,5 @@ int main(int argc, char** argv) {
     context.stopRequested = [] { return platform::stopSignal() != 0; };
     const configcli::CliResult result =
         configcli::runConfigCli(std::vector<std::string>(argv + 1, argv + argc), context);
-    if (result.interrupted && platform::stopSignal() != 0) {
-        platform::endByStopSignal(platform::stopSignal());
-    }
-    return result.exitStatus;
+    return result.interrupted ? platform::kStoppedExitStatus : result.exitStatus;
 }
