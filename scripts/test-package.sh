@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 build_dir=$(realpath "${1:-build/default}")
 # Every program the package puts into /usr/bin is checked; these must be among them.
-expected_programs=(kelofw kelo-config kelofw-cli kelo-sim)
+expected_programs=(kelofw kelo-config kelofw-cli kelo-config-cli kelo-sim)
 apps=(org.kelo.FirmwareUploader org.kelo.Configuration)
 export QT_QPA_PLATFORM=offscreen
 

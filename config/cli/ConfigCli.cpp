@@ -7,6 +7,7 @@
 #include "CommandJobs.h"
 #include "EventTable.h"
 #include "Frames.h"
+#include "KeloVersion.h"
 #include "LinkEngine.h"
 #include "LinkSession.h"
 #include "PortRegistry.h"
@@ -138,8 +139,8 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
         return {0, false};
     }
     if (args.version) {
-        std::fprintf(context.out, "%s %s (Kelo Configuration %s)\n", kProgram, kCliVersion,
-                     kCliVersion);
+        std::fprintf(context.out, "%s %s\nKelo service software %s\n", kProgram, kCliVersion,
+                     kKeloSuiteVersion);
         return {0, false};
     }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "DeviceSimulator.h"
+#include "KeloVersion.h"
 #include "testing/TempConfigHome.h"
 
 extern char** environ;
@@ -111,7 +112,8 @@ TEST_F(KeloConfigCli, HelpVersionAndWrongArguments) {
 
     status = run({"--version"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readFile(outPath()), "kelo-config-cli 1v3 (Kelo Configuration 1v3)\n");
+    EXPECT_EQ(readFile(outPath()), std::string("kelo-config-cli 1v3\nKelo service software ") +
+                                       kKeloSuiteVersion + "\n");
 
     status = run({"COM12", "status"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
