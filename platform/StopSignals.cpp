@@ -22,6 +22,7 @@ void catchStopSignals() {
     struct sigaction action {};
     action.sa_handler = markStop;
     sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocking read of the terminal ends with EINTR
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }

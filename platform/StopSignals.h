@@ -6,7 +6,7 @@
 namespace platform {
 
 // Exit status after a stop by signal, as shells report an interrupted command
-// (the same as kelofw-cli's).
+// (kelofw-cli and kelo-config-cli alike).
 inline constexpr int kStoppedExitStatus = 130;
 
 // From now on Ctrl-C (SIGINT), SIGTERM and SIGHUP only mark the request.

@@ -48,17 +48,17 @@ int main(int argc, char** argv) {
     UploaderPort port(registry);
     ClockTickSource ticks;
     ReplyWait wait(port, ticks);
-    catchStopSignals();
-    wait.setStopRequest([] { return stopSignal() != 0; });
+    platform::catchStopSignals();
+    wait.setStopRequest([] { return platform::stopSignal() != 0; });
     FlashImage image{};
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     TerminalView view(stdout, stderr, stdin, {terminal, args.assumeYes});
     UploadSequence sequence(image, port, wait, view);
     sequence.setCommandWindow(args.window);
     const UploadOutcome outcome = sequence.run(args.file, args.port);
-    if (stopSignal() != 0 && outcome != UploadOutcome::Uploaded) {
+    if (platform::stopSignal() != 0 && outcome != UploadOutcome::Uploaded) {
         view.showWarning(stoppedMessage(sequence.position()));
-        return kStoppedExitStatus;
+        return platform::kStoppedExitStatus;
     }
     if (outcome == UploadOutcome::Declined) {
         view.showWarning("Upload cancelled: nothing was written to the board.");
