@@ -11,10 +11,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 
+#include "SettingsFile.h"
+
 namespace platform {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,6 +60,24 @@ std::optional<std::pair<std::string, std::string>> keyValue(const std::string& l
     return std::make_pair(trim(t.substr(0, eq)), trim(t.substr(eq + 1)));
 }
 
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link), whether or not that file exists yet; nothing for a loop.
+std::optional<fs::path> linkTarget(const fs::path& path) {
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) {
+            return current;
+        }
+        const fs::path next = fs::read_symlink(current, error);
+        if (error) {
+            return std::nullopt;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
 bool makeFolders(const std::string& folder) {
     if (folder.empty()) {
         return true;
@@ -80,14 +102,18 @@ bool makeFolders(const std::string& folder) {
 
 }  // namespace
 
-IniFile IniFile::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
+std::optional<IniFile> IniFile::read(const std::string& path, std::string& problem) {
+    const SettingsText file = readSettingsFile(path);
+    problem = file.problem;
+    if (file.state == SettingsText::State::Refused) {
+        return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    return parse(file.text);
+}
+
+IniFile IniFile::load(const std::string& path) {
+    std::string ignored;
+    return read(path, ignored).value_or(IniFile{});
 }
 
 IniFile IniFile::parse(const std::string& text) {
@@ -206,11 +232,17 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& path) const {
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && !makeFolders(path.substr(0, slash))) {
+bool IniFile::save(const std::string& linkOrFile) const {
+    const auto slash = linkOrFile.find_last_of('/');
+    if (slash != std::string::npos && !makeFolders(linkOrFile.substr(0, slash))) {
         return false;
     }
+    const auto target = linkTarget(linkOrFile);
+    std::error_code error;
+    if (!target || (fs::exists(*target, error) && !fs::is_regular_file(*target, error))) {
+        return false;
+    }
+    const std::string path = target->string();
     // A temporary name of its own for each writer, threads of one process
     // included; the kernel gives it the usual mode through the umask.
     static std::atomic<unsigned> serial{0};

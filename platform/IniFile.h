@@ -12,7 +12,12 @@ namespace platform {
 
 class IniFile {
 public:
-    // Reads `path`; a missing or unreadable file gives an empty profile.
+    // Reads `path`. A missing file gives an empty profile; one that cannot be
+    // read (no permission, not a regular file, too large) gives nothing, with
+    // `problem` naming the file and why. Such a file must not be saved over: it
+    // may hold what its owner wants to keep.
+    static std::optional<IniFile> read(const std::string& path, std::string& problem);
+    // Like read(), but a file that cannot be read gives an empty profile too.
     static IniFile load(const std::string& path);
     static IniFile parse(const std::string& text);
 
@@ -27,7 +32,9 @@ public:
     std::string text() const;
 
     // Writes the file through a temporary file and a rename, creating missing
-    // folders. Returns false (and leaves any old file whole) when it cannot.
+    // folders. A symbolic link stays a link: the file it leads to is replaced.
+    // Returns false (and leaves any old file whole) when it cannot, or when
+    // what is there is no regular file.
     bool save(const std::string& path) const;
 
 private:

@@ -59,5 +59,48 @@ TEST(IniFile, SaveCreatesFoldersAndFailsWithoutHarm) {
     EXPECT_TRUE(IniFile::load(home.root() + "/no-such.ini").text().empty());
 }
 
+// A profile kept elsewhere and linked into the folder stays linked: the file the
+// link names is replaced, atomically, and the link is left as it was.
+TEST(IniFile, SaveWritesThroughLinksToTheFileTheyName) {
+    testing::TempConfigHome home;
+    namespace fs = std::filesystem;
+    fs::create_directories(home.root() + "/kept/deeper");
+    IniFile file;
+    file.setValue("Ports", "COM3", "/dev/ttyUSB0");
+    const struct {
+        const char* name;
+        const char* linkText;  // as the link holds it
+        const char* target;    // what it leads to, under the root
+    } cases[] = {
+        {"relative.ini", "kept/relative.ini", "kept/relative.ini"},
+        {"absolute.ini", nullptr, "kept/absolute.ini"},
+        {"chain.ini", "relative.ini", "kept/relative.ini"},
+        {"dangling.ini", "kept/deeper/new.ini", "kept/deeper/new.ini"},
+    };
+    std::ofstream(home.root() + "/kept/relative.ini") << "; mine\n";
+    std::ofstream(home.root() + "/kept/absolute.ini") << "; mine\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = home.root() + "/" + c.name;
+        const std::string target = home.root() + "/" + c.target;
+        fs::create_symlink(c.linkText ? c.linkText : target, link);
+        file.setValue("Saved", "Through", c.name);
+        ASSERT_TRUE(file.save(link));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.linkText ? c.linkText : target);
+        EXPECT_EQ(IniFile::load(target).value("Saved", "Through"), c.name);
+    }
+    // Nothing is left behind beside the files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.root() + "/kept"), {}), 3);
+
+    // A link loop, or a link to something that is no file, is not written.
+    fs::create_symlink("loop-b.ini", home.root() + "/loop-a.ini");
+    fs::create_symlink("loop-a.ini", home.root() + "/loop-b.ini");
+    EXPECT_FALSE(file.save(home.root() + "/loop-a.ini"));
+    fs::create_symlink("/dev/null", home.root() + "/device.ini");
+    EXPECT_FALSE(file.save(home.root() + "/device.ini"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "PortLease.h"
 
+#include <utility>
+
 #include "PortRegistry.h"
 
 namespace platform {
@@ -18,16 +20,20 @@ bool PortLease::take(int number, const std::string& path, const std::string& ini
             comName(number) + " belongs to " + holder->description + "; choose another number";
         return false;
     }
-    const std::optional<std::string> previous = registry.pathOf(number);
-    if (!registry.assign(number, path)) {
-        m_error = "cannot write the port registry " + registry.iniPath();
+    // A stale entry of an earlier simulator is not worth restoring.
+    std::optional<std::string> previous = registry.pathOf(number);
+    if (previous && isPseudoTerminal(*previous)) {
+        previous.reset();
+    }
+    m_lease = registry.lend(number, path, previous);
+    if (!m_lease.held()) {
+        m_error = registry.readProblem().empty()
+                      ? "cannot write the port registry " + registry.iniPath()
+                      : registry.readProblem();
         return false;
     }
     m_number = number;
-    m_path = path;
     m_iniPath = iniPath;
-    // A stale entry of an earlier simulator is not worth restoring.
-    m_previous = previous && !isPseudoTerminal(*previous) ? previous : std::nullopt;
     return true;
 }
 
@@ -35,15 +41,7 @@ void PortLease::giveBack() {
     if (!m_number) {
         return;
     }
-    PortRegistry registry(m_iniPath);
-    registry.refresh();
-    if (registry.pathOf(*m_number) == m_path) {
-        if (m_previous) {
-            registry.assign(*m_number, *m_previous);
-        } else {
-            registry.release(*m_number);
-        }
-    }
+    PortRegistry(m_iniPath).endLease(std::move(m_lease));
     m_number.reset();
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "FileLock.h"
+
 namespace platform {
 
 class PortLease {
@@ -32,9 +34,8 @@ public:
 
 private:
     std::optional<int> m_number;
-    std::string m_path;
     std::string m_iniPath;
-    std::optional<std::string> m_previous;
+    FileLock m_lease;
     std::string m_error;
 };
 

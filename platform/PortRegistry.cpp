@@ -1,20 +1,17 @@
 #include "PortRegistry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "IniFile.h"
+#include "SettingsFile.h"
 
 namespace platform {
 
@@ -23,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSection = "Ports";
+constexpr const char* kLeaseSection = "Lease";
 constexpr int kHighestNumber = 255;
 
 // "COM12" gives 12; anything else gives nothing.
@@ -42,31 +40,6 @@ std::optional<int> numberOf(const std::string& key) {
     }
     return number;
 }
-
-// Holds an exclusive lock on `path` while it lives; without a lock file (a
-// folder that cannot be written) it holds nothing and the write goes ahead.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) {
-        std::error_code ignored;
-        fs::create_directories(fs::path(path).parent_path(), ignored);
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FileLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);  // releases the lock
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
 
 std::string canonical(const std::string& path) {
     std::error_code error;
@@ -194,7 +167,10 @@ bool PortRegistry::release(int number) {
 }
 
 void PortRegistry::readFile() {
-    const IniFile file = IniFile::load(m_iniPath);
+    std::string problem;
+    const std::optional<IniFile> read = IniFile::read(m_iniPath, problem);
+    noteReadProblem(problem);
+    const IniFile file = read.value_or(IniFile{});
     // Keep numbers assigned in memory when the file could not be written.
     std::vector<Entry> entries;
     for (const auto& [key, path] : file.entries(kSection)) {
@@ -221,19 +197,128 @@ void PortRegistry::readFile() {
     m_entries = std::move(entries);
 }
 
+void PortRegistry::noteReadProblem(const std::string& problem) {
+    m_readProblem = problem;
+    if (!problem.empty()) {
+        reportSettingsProblem(
+            problem + ". COM numbers saved there are not used, and new ones are not saved.");
+    }
+}
+
 bool PortRegistry::writeEntry(int number, const std::optional<std::string>& path) {
+    return update([&](IniFile& file) {
+        const std::string key = comName(number);
+        if (path) {
+            file.setValue(kSection, key, *path);
+        } else {
+            file.remove(kSection, key);
+        }
+        return true;
+    });
+}
+
+bool PortRegistry::update(const std::function<bool(IniFile&)>& change) {
     // Simulators and both programs may write the file at the same moment: one
     // read-change-write at a time, or an entry would be lost.
-    const FileLock lock(m_iniPath + ".lock");
-    IniFile file = IniFile::load(m_iniPath);
-    const std::string key = comName(number);
-    if (path) {
-        file.setValue(kSection, key, *path);
-    } else {
-        file.remove(kSection, key);
+    const FileLock lock = FileLock::wait(m_iniPath + ".lock");
+    std::string problem;
+    std::optional<IniFile> file = IniFile::read(m_iniPath, problem);
+    noteReadProblem(problem);
+    if (!file) {
+        m_saveFailed = true;  // what cannot be read is not written over
+        return false;
     }
-    m_saveFailed = !file.save(m_iniPath);
+    endDeadLeases(*file);
+    if (!change(*file)) {
+        return false;
+    }
+    m_saveFailed = !file->save(m_iniPath);
     return !m_saveFailed;
+}
+
+FileLock PortRegistry::lend(int number, const std::string& path,
+                            const std::optional<std::string>& previous) {
+    std::random_device random;
+    const std::string leasePath = m_iniPath + ".lease-" + comName(number) + "-" +
+                                  std::to_string(random()) + std::to_string(random());
+    FileLock lease;
+    update([&](IniFile& file) {
+        // Written and locked while no writer can look at leases.
+        IniFile record;
+        record.setValue(kLeaseSection, "Port", comName(number));
+        record.setValue(kLeaseSection, "Line", path);
+        if (previous) {
+            record.setValue(kLeaseSection, "Previous", *previous);
+        }
+        if (record.save(leasePath)) {
+            lease = FileLock::tryTake(leasePath);
+        }
+        if (!lease.held()) {
+            std::error_code ignored;
+            fs::remove(leasePath, ignored);
+            return false;
+        }
+        file.setValue(kSection, comName(number), path);
+        return true;
+    });
+    if (lease.held() && !m_saveFailed) {
+        std::erase_if(m_entries, [&](const Entry& e) { return e.number == number; });
+        m_entries.push_back({number, path});
+    } else {
+        lease.removeFile();
+    }
+    return lease;
+}
+
+namespace {
+
+// Puts back what a lease's number named before, when the entry is still the
+// lease's line. Nothing for a record that is not a lease.
+void restoreLeasedEntry(const std::string& leasePath, IniFile& file) {
+    std::string ignored;
+    const std::optional<IniFile> record = IniFile::read(leasePath, ignored);
+    if (!record) {
+        return;
+    }
+    const auto port = record->value(kLeaseSection, "Port");
+    const auto line = record->value(kLeaseSection, "Line");
+    if (!port || !line || !numberOf(*port) || file.value(kSection, *port) != line) {
+        return;
+    }
+    if (const auto previous = record->value(kLeaseSection, "Previous")) {
+        file.setValue(kSection, *port, *previous);
+    } else {
+        file.remove(kSection, *port);
+    }
+}
+
+}  // namespace
+
+void PortRegistry::endLease(FileLock lease) {
+    if (!lease.held()) {
+        return;
+    }
+    // When the file cannot be written now, the lease is left unheld: the next
+    // writer puts the entry back.
+    update([&](IniFile& file) {
+        restoreLeasedEntry(lease.path(), file);
+        lease.removeFile();
+        return true;
+    });
+}
+
+void PortRegistry::endDeadLeases(IniFile& file) const {
+    const fs::path ini(m_iniPath);
+    const std::string prefix = ini.filename().string() + ".lease-";
+    const fs::path folder = ini.has_parent_path() ? ini.parent_path() : fs::path(".");
+    for (const auto& leasePath : sortedEntries(folder, prefix)) {
+        // A lease that can be taken has no simulator any more.
+        FileLock dead = FileLock::tryTake(leasePath);
+        if (dead.held()) {
+            restoreLeasedEntry(leasePath, file);
+            dead.removeFile();
+        }
+    }
 }
 
 std::vector<std::string> PortRegistry::scanAdapters() const {

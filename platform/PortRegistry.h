@@ -7,13 +7,21 @@
 // keeps its number between runs. Built-in UARTs that really exist appear as
 // ttyS0 = COM1, ttyS1 = COM2, ... unless the file gives that number to another
 // device. An entry may name any path; tests point numbers at pseudo-terminals.
+//
+// A file that cannot be read (no permission, not a regular file, too large) is
+// reported once and never written over: the numbers then live in memory only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "FileLock.h"
+
 namespace platform {
+
+class IniFile;
 
 struct PortInfo {
     int number = 0;
@@ -48,8 +56,22 @@ public:
     // Removes the number's entry from the file and from memory.
     bool release(int number);
 
+    // Lends `number` to a simulator's line `path`: writes the entry and, in the
+    // same step, a lease file that records the line and what the number named
+    // before. The lease is held for as long as the returned lock lives (the
+    // system lets go of it when the simulator dies, even by kill -9); the next
+    // writer of the file that finds a lease nobody holds puts the entry back.
+    // Holds nothing when the file cannot be written.
+    FileLock lend(int number, const std::string& path, const std::optional<std::string>& previous);
+
+    // Ends a lease from lend(): puts back what the number named before, unless
+    // someone changed the entry meanwhile, and removes the lease file.
+    void endLease(FileLock lease);
+
     const std::string& iniPath() const { return m_iniPath; }
     bool lastSaveFailed() const { return m_saveFailed; }
+    // Why the file could not be read at the last look; empty when it could.
+    const std::string& readProblem() const { return m_readProblem; }
 
 private:
     struct Entry {
@@ -59,6 +81,12 @@ private:
 
     void readFile();
     bool writeEntry(int number, const std::optional<std::string>& path);
+    // One read-change-write of the file under the writers' lock, after ending
+    // the leases of simulators that died. False, with nothing written, when the
+    // file cannot be read or written or `change` gives up.
+    bool update(const std::function<bool(IniFile&)>& change);
+    void endDeadLeases(IniFile& file) const;
+    void noteReadProblem(const std::string& problem);
     std::vector<std::string> scanAdapters() const;
     std::vector<Entry> scanBuiltInUarts() const;
     bool devicePresent(const std::string& path) const;
@@ -70,6 +98,7 @@ private:
     std::vector<Entry> m_entries;  // from the file and new adapters
     std::vector<Entry> m_uarts;    // built-in UARTs found present
     bool m_saveFailed = false;
+    std::string m_readProblem;
 };
 
 // "COM" followed by the number, as the programs show a port.
