@@ -14,6 +14,8 @@ packages=(
   lintian desktop-file-utils appstream poppler-utils man-db file
   # reads kelo-config-cli's CSV and JSON back in a test
   python3
+  # the fuzz preset: clang with libFuzzer
+  clang libclang-rt-14-dev
 )
 
 missing=()

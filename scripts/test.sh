@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless, first in the default preset,
-# then under AddressSanitizer and UndefinedBehaviorSanitizer. The default build
-# is also made into the Debian package, which is installed (as root) and checked.
+# then under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target briefly (when clang is there to build them). The default build is also
+# made into the Debian package, which is installed (as root) and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +33,10 @@ run_as_ordinary_user() {
 }
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default asan)
+if [ ${#presets[@]} -eq 0 ]; then
+  presets=(default asan)
+  command -v clang++ >/dev/null && presets+=(fuzz)
+fi
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
