@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -232,15 +233,24 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& linkOrFile) const {
+bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
+    const auto fail = [&](const std::string& why) {
+        if (problem) {
+            *problem = "cannot write " + linkOrFile + ": " + why;
+        }
+        return false;
+    };
     const auto slash = linkOrFile.find_last_of('/');
     if (slash != std::string::npos && !makeFolders(linkOrFile.substr(0, slash))) {
-        return false;
+        return fail(std::strerror(errno));
     }
     const auto target = linkTarget(linkOrFile);
+    if (!target) {
+        return fail("its links lead nowhere");
+    }
     std::error_code error;
-    if (!target || (fs::exists(*target, error) && !fs::is_regular_file(*target, error))) {
-        return false;
+    if (fs::exists(*target, error) && !fs::is_regular_file(*target, error)) {
+        return fail("it is no regular file");
     }
     const std::string path = target->string();
     // A temporary name of its own for each writer, threads of one process
@@ -252,32 +262,37 @@ bool IniFile::save(const std::string& linkOrFile) const {
         temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
-            return false;
+            return fail(std::strerror(errno));
         }
     }
     if (fd < 0) {
-        return false;
+        return fail(std::strerror(EEXIST));
     }
     const std::string content = text();
     std::size_t done = 0;
+    int writeError = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
+            writeError = n < 0 ? errno : ENOSPC;
             break;
         }
         done += static_cast<std::size_t>(n);
     }
-    const bool written = done == content.size();
-    if (::close(fd) != 0 || !written) {
+    if (::close(fd) != 0 && writeError == 0) {
+        writeError = errno;
+    }
+    if (writeError != 0) {
         std::remove(temporary.c_str());
-        return false;
+        return fail(std::strerror(writeError));
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
         std::remove(temporary.c_str());
-        return false;
+        return fail(std::strerror(renameError));
     }
     return true;
 }

@@ -34,8 +34,8 @@ public:
     // Writes the file through a temporary file and a rename, creating missing
     // folders. A symbolic link stays a link: the file it leads to is replaced.
     // Returns false (and leaves any old file whole) when it cannot, or when
-    // what is there is no regular file.
-    bool save(const std::string& path) const;
+    // what is there is no regular file; `problem` then names the file and why.
+    bool save(const std::string& path, std::string* problem = nullptr) const;
 
 private:
     std::vector<std::string> m_lines;

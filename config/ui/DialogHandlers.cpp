@@ -29,14 +29,22 @@ void DialogHandlers::onStartUp() {
     m_window.setText(ControlId::StatusLine, devicelink::kStatusStopped);
     applyDefaultControls(m_window);
     // The remembered number goes in unchecked: a first start shows 0.
-    m_window.fields().commPort = loadCommPort(m_profilePath);
+    m_window.fields().commPort = loadCommPort(m_profilePath, &m_profileProblem);
     m_window.writeFieldsToWindow();
     m_window.setText(ControlId::ServiceText, kServiceTextAtStart);
+    if (!m_profileProblem.empty()) {
+        m_dialogs.showMessage(kProfileUnreadable + m_profileProblem);
+    }
 }
 
 void DialogHandlers::onShutDown() {
     m_engine.shutdown();
-    saveCommPort(m_window.fields().commPort, m_profilePath);
+    std::string problem;
+    // A profile that could not be read at start was named then and is left alone.
+    if (!saveCommPort(m_window.fields().commPort, m_profilePath, &problem) &&
+        problem != m_profileProblem) {
+        m_dialogs.showMessage(kPortNotSaved + problem);
+    }
 }
 
 bool DialogHandlers::confirmExit() {

@@ -22,6 +22,10 @@ inline constexpr char kWaitForRx[] = "Wait for Rx to complete";
 inline constexpr char kWaitForTx[] = "Wait for Tx to complete";
 inline constexpr char kNoTimers[] = "No Timers Available";
 inline constexpr char kServiceTextAtStart[] = "Next due ";
+// Followed by the file and the reason.
+inline constexpr char kProfileUnreadable[] =
+    "The saved COM port could not be read; the profile is left as it is.\n";
+inline constexpr char kPortNotSaved[] = "The COM port could not be saved.\n";
 
 class DialogHandlers {
 public:
@@ -33,10 +37,12 @@ public:
     // the working folder (and below it, in the installed documentation folder).
     void setProgramFolder(std::string folder) { m_programFolder = std::move(folder); }
 
-    // Puts the defaults and the remembered COM port number into the window.
-    // The caller starts the two timers afterwards.
+    // Puts the defaults and the remembered COM port number into the window,
+    // and says so when the profile is there but cannot be read. The caller
+    // starts the two timers afterwards.
     void onStartUp();
-    // Stores the COM port number and releases the port.
+    // Stores the COM port number and releases the port; says so when the
+    // number cannot be stored, unless the start-up named the reason already.
     void onShutDown();
 
     // Exit, Enter, Escape and the close box: true when the user confirmed.
@@ -89,6 +95,7 @@ private:
     UserDialogs& m_dialogs;
     std::string m_profilePath;
     std::string m_programFolder;
+    std::string m_profileProblem;  // why the profile could not be read at start
 };
 
 }  // namespace configui

@@ -12,6 +12,7 @@
 #include "HelpFiles.h"
 #include "PortRegistry.h"
 #include "TextFile.h"
+#include "testing/HostileFiles.h"
 #include "testing/MemoryWindow.h"
 #include "testing/PtyPair.h"
 #include "testing/ScriptedDialogs.h"
@@ -94,6 +95,78 @@ TEST_F(HandlersTest, ProfileKeepsTheComPortNumberBetweenRuns) {
     DialogHandlers next(nextWindow, nextEngine, dialogs, profilePath());
     next.onStartUp();
     EXPECT_EQ(nextWindow.text(ControlId::CommPort), "3");
+}
+
+// A profile that is there but cannot be read is named once, at start, costs no
+// memory, and is never written over, whatever the port is at exit.
+TEST_F(HandlersTest, AProfileThatCannotBeReadIsNamedOnceAndLeftAlone) {
+    for (const auto& hostile : platform::testing::hostileFiles()) {
+        SCOPED_TRACE(hostile.name);
+        if (hostile.ordinaryUserOnly && ::geteuid() == 0) {
+            continue;  // the test script runs these tests once more as an ordinary user
+        }
+        const std::string path = home.root() + "/" + hostile.name[0] + "-profile.ini";
+        hostile.make(path);
+        const auto kind = fs::symlink_status(path).type();
+        std::error_code error;
+        const auto size = fs::file_size(path, error);
+
+        testing::MemoryWindow startWindow;
+        devicelink::LinkEngine startEngine(startWindow, home.portsIni());
+        ScriptedDialogs told;
+        DialogHandlers start(startWindow, startEngine, told, path);
+        start.onStartUp();
+        EXPECT_EQ(startWindow.text(ControlId::CommPort), "0");
+        ASSERT_EQ(told.messagesShown().size(), 1u);
+        const std::string& message = told.messagesShown()[0];
+        EXPECT_EQ(message.rfind(kProfileUnreadable + std::string("cannot read ") + path + ": ", 0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find(hostile.reason), std::string::npos) << message;
+
+        startWindow.setText(ControlId::CommPort, "4");
+        start.onCommPortChanged();
+        start.onShutDown();
+        EXPECT_EQ(told.messagesShown().size(), 1u);
+        EXPECT_EQ(fs::symlink_status(path).type(), kind);
+        EXPECT_EQ(fs::file_size(path, error), size);
+
+        const long peak = platform::testing::childPeakKilobytes([&] { loadCommPort(path); });
+        const long none = platform::testing::childPeakKilobytes([&] { loadCommPort(path + "x"); });
+        EXPECT_LT(peak - none, 4 * 1024) << peak << " kB against " << none << " kB";
+    }
+}
+
+// A folder that takes no profile says so at exit instead of losing the port.
+TEST_F(HandlersTest, APortThatCannotBeSavedIsNamedAtExit) {
+    std::ofstream(home.root() + "/plain-file") << "x";
+    const bool root = ::geteuid() == 0;
+    const fs::path readOnly = fs::path(home.root()) / "read-only";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<std::string> paths = {home.root() + "/plain-file/kelo/Kelo Configuration.ini"};
+    if (!root) {
+        paths.push_back((readOnly / "Kelo Configuration.ini").string());
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        testing::MemoryWindow exitWindow;
+        devicelink::LinkEngine exitEngine(exitWindow, home.portsIni());
+        ScriptedDialogs told;
+        DialogHandlers exiting(exitWindow, exitEngine, told, path);
+        exiting.onStartUp();
+        EXPECT_TRUE(told.messagesShown().empty());
+        exitWindow.setText(ControlId::CommPort, "5");
+        exiting.onCommPortChanged();
+        exiting.onShutDown();
+        ASSERT_EQ(told.messagesShown().size(), 1u);
+        EXPECT_EQ(told.messagesShown()[0].rfind(
+                      kPortNotSaved + std::string("cannot write ") + path + ": ", 0),
+                  0u)
+            << told.messagesShown()[0];
+        EXPECT_FALSE(fs::exists(path));
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 TEST_F(HandlersTest, ComPortCheckPutsTwoForNumbersAboveTen) {
