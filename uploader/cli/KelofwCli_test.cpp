@@ -137,6 +137,18 @@ TEST_F(KelofwCli, DeclinedOrFailedUploadExitsWithOne) {
     EXPECT_EQ(missing.err, "The firmware file cannot be opened\n");
 }
 
+TEST_F(KelofwCli, TheFileNameInTheQuestionReachesTheTerminalAsText) {
+    startBoard();
+    const std::string path = home.root() + "/fw\x1b]0;title\x07\x1b[2J\xff.hex";
+    testing::writeHexFile(path, firmware, 14336, "\n");
+    const CliRun declined = run({path, "COM6"}, "n\n");
+    EXPECT_EQ(declined.status, 1);
+    EXPECT_NE(declined.out.find("/fw\\x1B]0;title\\x07\\x1B[2J\\xFF.hex\nOK to start? [Y/n] "),
+              std::string::npos)
+        << declined.out;
+    EXPECT_EQ(declined.out.find('\x1b'), std::string::npos);
+}
+
 const std::string kNoBoard =
     "Incorrect response from board\nEnsure you have selected the right COM port and that board "
     "is in bootloader mode\n";

@@ -9,6 +9,50 @@ namespace {
 constexpr int kBarWidth = 30;
 constexpr const char* kClearLine = "\r\x1b[K";
 
+void appendEscaped(std::string& text, unsigned char c) {
+    static const char* const digits = "0123456789ABCDEF";
+    text += "\\x";
+    text += digits[c >> 4];
+    text += digits[c & 0x0F];
+}
+
+// The length of the UTF-8 sequence of a printable character at `i`; 0 when the
+// bytes there are none (a stray byte, an overlong or cut-off sequence) or name
+// a C1 control, which terminals may act on like ESC.
+std::size_t printableUtf8Length(const std::string& text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (next & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+        code <= 0x9F) {
+        return 0;
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string terminalText(const std::string& bytes) {
@@ -19,10 +63,7 @@ std::string terminalText(const std::string& bytes) {
             text += '\n';
             ++i;
         } else if (c < 0x20 || c == 0x7F) {
-            static const char* const digits = "0123456789ABCDEF";
-            text += "\\x";
-            text += digits[c >> 4];
-            text += digits[c & 0x0F];
+            appendEscaped(text, c);
         } else if (c >= 0x80) {
             text += static_cast<char>(0xC0 | (c >> 6));
             text += static_cast<char>(0x80 | (c & 0x3F));
@@ -36,10 +77,20 @@ std::string terminalText(const std::string& bytes) {
 std::string messageText(const std::string& text) {
     std::string shown;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            continue;  // the line feed that follows breaks the line
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            shown += '\n';
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            appendEscaped(shown, c);
+        } else if (c < 0x80) {
+            shown += static_cast<char>(c);
+        } else if (const std::size_t length = printableUtf8Length(text, i); length > 0) {
+            shown.append(text, i, length);
+            i += length - 1;
+        } else {
+            appendEscaped(shown, c);
         }
-        shown += text[i];
     }
     return shown;
 }

@@ -62,7 +62,9 @@ private:
 std::string terminalText(const std::string& bytes);
 
 // Our own texts (messages, the question with the file's path): CR LF becomes a
-// line break, everything else is left as it is.
+// line break and printable UTF-8 is left as it is. Anything else a file name may
+// carry (escape sequences, other control bytes, bytes that are no UTF-8) shows
+// as \xNN, so that nothing but text reaches the terminal.
 std::string messageText(const std::string& text);
 
 // "[###########-------------------]  37% 0:12, 0:20 left"; without `left`

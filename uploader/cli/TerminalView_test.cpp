@@ -80,6 +80,29 @@ TEST(TerminalView, WarningEndsTheLineAndGoesToStandardError) {
     EXPECT_EQ(terminal.err(), "Incorrect response from board\nEnsure ...\n");
 }
 
+// A firmware file's name is shown in the question: whatever bytes it holds,
+// only text reaches the terminal.
+TEST(TerminalView, FileNamesInMessagesShowAsText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/fw/\x1b]0;owned\x07\x1b[2J.hex", "/fw/\\x1B]0;owned\\x07\\x1B[2J.hex"},
+        {"/fw/a\nb\tc\rd\x7f.hex", "/fw/a\\x0Ab\\x09c\\x0Dd\\x7F.hex"},
+        {"/fw/caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5.hex",
+         "/fw/caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5.hex"},  // UTF-8 stays
+        {"/fw/\xc2\x9b"
+         "2J\xff\xc3(\xe0\x80\xaf\xed\xa0\x80\xc3",
+         "/fw/\\xC2\\x9B2J\\xFF\\xC3(\\xE0\\x80\\xAF\\xED\\xA0\\x80\\xC3"},  // C1, no UTF-8
+    };
+    for (const auto& [name, shown] : cases) {
+        Terminal terminal({false, true});
+        EXPECT_TRUE(
+            terminal.view.askYesNo("Board found\r\nwith this data:" + name + "\r\nOK to start?"));
+        EXPECT_EQ(terminal.out(),
+                  "Board found\nwith this data:" + shown + "\nOK to start? [Y/n] y (--yes)\n");
+        terminal.view.showWarning("Cannot open " + name);
+        EXPECT_EQ(terminal.err(), "Cannot open " + shown + "\n");
+    }
+}
+
 TEST(TerminalView, QuestionReadsAnAnswerYesByDefault) {
     const std::pair<std::string, bool> cases[] = {
         {"\n", true},    {"y\n", true}, {"yes\n", true},       {"n\n", false},

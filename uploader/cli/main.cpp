@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     CliArguments args;
     std::string error;
     if (!parseCliArguments({argv + 1, argv + argc}, args, error, kWindowLimit)) {
-        std::fprintf(stderr, "kelofw-cli: %s\nTry 'kelofw-cli --help'.\n", error.c_str());
+        std::fprintf(stderr, "kelofw-cli: %s\nTry 'kelofw-cli --help'.\n",
+                     messageText(error).c_str());
         return 2;
     }
     if (args.help) {
