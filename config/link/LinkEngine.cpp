@@ -32,7 +32,13 @@ std::span<const int, N> payload(const ReplyFrame& reply) {
 }  // namespace
 
 LinkEngine::LinkEngine(DialogControls& window, std::string portRegistryPath)
-    : m_window(window), m_port(std::move(portRegistryPath)), m_serviceDate(pcTime()) {}
+    : m_window(window),
+      m_ownPort(std::make_unique<LinkPort>(std::move(portRegistryPath))),
+      m_port(*m_ownPort),
+      m_serviceDate(pcTime()) {}
+
+LinkEngine::LinkEngine(DialogControls& window, LinkPort& port)
+    : m_window(window), m_port(port), m_serviceDate(pcTime()) {}
 
 LinkEngine::~LinkEngine() {
     m_port.close();

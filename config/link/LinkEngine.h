@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
     // registry's default when empty). The port number is taken from
     // window.fields().commPort at each opening attempt.
     explicit LinkEngine(DialogControls& window, std::string portRegistryPath = {});
+    // Talks through `port`, which must outlive the engine, instead of a port of
+    // its own: a fuzz target plays the device through a fake line.
+    LinkEngine(DialogControls& window, LinkPort& port);
     ~LinkEngine();
     LinkEngine(const LinkEngine&) = delete;
     LinkEngine& operator=(const LinkEngine&) = delete;
@@ -113,7 +117,8 @@ private:
     void resetMonitor();
 
     DialogControls& m_window;
-    LinkPort m_port;
+    std::unique_ptr<LinkPort> m_ownPort;  // unless a port was given
+    LinkPort& m_port;
     CommandQueue m_commands;
     int m_replyWait = 0;
     RequestFrame m_requestFrame{};

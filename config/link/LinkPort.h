@@ -25,10 +25,13 @@ public:
     // Port numbers are looked up in the port registry at `registryPath`
     // (the registry's default file when empty).
     explicit LinkPort(std::string registryPath = {});
+    // The line's operations are virtual so that a fake line can stand in for a
+    // device (the link engine's fuzz target plays one).
+    virtual ~LinkPort() = default;
 
     // Opens COM`portNumber`; only 1 to 9 name a port. A failed open leaves the
     // Failed handle, and openFailure() says why.
-    bool open(int portNumber);
+    virtual bool open(int portNumber);
     // Why the last open failed, short enough for the status line:
     // "COM1: permission denied (dialout group)", "COM3: in use by minicom,
     // process 1234", "COM7: no such device". Empty after an open that worked.
@@ -36,21 +39,21 @@ public:
     // 2400 baud, 8 data bits, no parity, 2 stop bits, no flow control, reads
     // that never wait. A line that cannot be configured is released, so the
     // next attempt can open it again.
-    bool configure();
+    virtual bool configure();
     // Releases the line if one is held; the handle is None afterwards.
-    void close();
+    virtual void close();
 
-    int readByte();             // 0..255, or kNoData
-    bool writeByte(int value);  // sends the low 8 bits
+    virtual int readByte();             // 0..255, or kNoData
+    virtual bool writeByte(int value);  // sends the low 8 bits
     // Writes the frame byte by byte and stops at the first byte that fails.
     void writeFrame(const Frame& frame);
-    bool purgeTransmit();
-    bool purgeReceive();
+    virtual bool purgeTransmit();
+    virtual bool purgeReceive();
     // Holds the line in the break state for at least kBreakMilliseconds.
-    void sendBreak();
+    virtual void sendBreak();
 
     Handle handle() const { return m_handle; }
-    bool isOpen() const { return m_handle == Handle::Open; }
+    virtual bool isOpen() const { return m_handle == Handle::Open; }
     // The open line's descriptor, -1 when none; lets a caller wait on the line.
     int fileDescriptor() const { return m_serial.fileDescriptor(); }
     // The device path the last Open used, empty when the number named none.

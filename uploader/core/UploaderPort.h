@@ -24,6 +24,9 @@ class UploaderPort {
 public:
     // `registry` resolves COM numbers to devices; it must outlive this object.
     explicit UploaderPort(platform::PortRegistry& registry);
+    // The line's operations are virtual so that a fake line can stand in for a
+    // board (the upload's fuzz targets play one).
+    virtual ~UploaderPort() = default;
 
     // True when COM port n is present in the registry and can be opened now.
     // Holds nothing open afterwards and leaves the program's handle alone.
@@ -41,7 +44,7 @@ public:
     // Opens COM port n at `baud`, 8 data bits, no parity, 1 stop bit, no flow
     // control, closing a port held before, and starts with nothing received.
     // Failure leaves the handle closed, and openFailure() says why.
-    void openPort(int n, unsigned baud);
+    virtual void openPort(int n, unsigned baud);
 
     // Why the last openPort failed, as one line for the user: "COM1 (/dev/ttyS0):
     // permission denied. Add your user to ...", "COM7 names no serial port present
@@ -49,18 +52,18 @@ public:
     const std::string& openFailure() const { return m_openFailure; }
 
     // Sends all bytes of `s`; nothing happens when no port is open.
-    void writeBytes(const Bytes& s);
+    virtual void writeBytes(const Bytes& s);
 
     // Takes what has arrived, at most 32 bytes, without waiting.
-    Bytes readBytes();
+    virtual Bytes readBytes();
 
-    void closePort();
+    virtual void closePort();
 
-    bool isOpen() const { return m_port.isOpen(); }
+    virtual bool isOpen() const { return m_port.isOpen(); }
     // The device vanished (unplugged adapter, hung-up line): no byte will come.
-    bool isGone() const { return m_port.isGone(); }
+    virtual bool isGone() const { return m_port.isGone(); }
     // The open port's descriptor for waiting on, -1 when none is usable.
-    int waitDescriptor() const;
+    virtual int waitDescriptor() const;
 
 private:
     // The present ports this user may open, as "COM3, COM5".
