@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "ConfigProfile.h"
 #include "FuzzCheck.h"
 #include "IniFile.h"
 #include "PortRegistry.h"
@@ -32,12 +33,10 @@ void checkProfile(const std::string& text, int commPort) {
     const auto before = platform::IniFile::read(path, problem);
     FUZZ_CHECK(before && problem.empty());
 
-    platform::IniFile changed = *before;
-    changed.setValue("Kelo Config", "Comm Port", std::to_string(commPort));
-    FUZZ_CHECK(changed.save(path));
+    FUZZ_CHECK(configui::saveCommPort(commPort, path, &problem));
+    FUZZ_CHECK(configui::loadCommPort(path, &problem) == commPort && problem.empty());
     const auto after = platform::IniFile::read(path, problem);
     FUZZ_CHECK(after);
-    FUZZ_CHECK(after->intValue("Kelo Config", "Comm Port", -1) == commPort);
 
     for (const char* section : {"Kelo Config", "Ports", "Other"}) {
         for (const auto* file : {&*before, &*after}) {
