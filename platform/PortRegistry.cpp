@@ -228,11 +228,16 @@ bool PortRegistry::update(const std::function<bool(IniFile&)>& change) {
         m_saveFailed = true;  // what cannot be read is not written over
         return false;
     }
-    endDeadLeases(*file);
+    std::vector<FileLock> deadLeases = endDeadLeases(*file);
     if (!change(*file)) {
         return false;
     }
     m_saveFailed = !file->save(m_iniPath);
+    if (!m_saveFailed) {
+        for (FileLock& lease : deadLeases) {
+            lease.removeFile();  // only once its entry is back in the file
+        }
+    }
     return !m_saveFailed;
 }
 
@@ -298,27 +303,31 @@ void PortRegistry::endLease(FileLock lease) {
     if (!lease.held()) {
         return;
     }
-    // When the file cannot be written now, the lease is left unheld: the next
-    // writer puts the entry back.
-    update([&](IniFile& file) {
+    const bool restored = update([&](IniFile& file) {
         restoreLeasedEntry(lease.path(), file);
-        lease.removeFile();
         return true;
     });
+    // Otherwise the lease file stays, no longer held: the next writer puts the
+    // entry back.
+    if (restored) {
+        lease.removeFile();
+    }
 }
 
-void PortRegistry::endDeadLeases(IniFile& file) const {
+std::vector<FileLock> PortRegistry::endDeadLeases(IniFile& file) const {
     const fs::path ini(m_iniPath);
     const std::string prefix = ini.filename().string() + ".lease-";
     const fs::path folder = ini.has_parent_path() ? ini.parent_path() : fs::path(".");
+    std::vector<FileLock> dead;
     for (const auto& leasePath : sortedEntries(folder, prefix)) {
         // A lease that can be taken has no simulator any more.
-        FileLock dead = FileLock::tryTake(leasePath);
-        if (dead.held()) {
+        FileLock lease = FileLock::tryTake(leasePath);
+        if (lease.held()) {
             restoreLeasedEntry(leasePath, file);
-            dead.removeFile();
+            dead.push_back(std::move(lease));
         }
     }
+    return dead;
 }
 
 std::vector<std::string> PortRegistry::scanAdapters() const {

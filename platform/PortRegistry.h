@@ -85,7 +85,9 @@ private:
     // the leases of simulators that died. False, with nothing written, when the
     // file cannot be read or written or `change` gives up.
     bool update(const std::function<bool(IniFile&)>& change);
-    void endDeadLeases(IniFile& file) const;
+    // Puts back the entries of leases nobody holds; gives those leases, to be
+    // removed once the file is written.
+    std::vector<FileLock> endDeadLeases(IniFile& file) const;
     void noteReadProblem(const std::string& problem);
     std::vector<std::string> scanAdapters() const;
     std::vector<Entry> scanBuiltInUarts() const;
