@@ -123,7 +123,9 @@ void checkInRange(const LinkEngine& engine, const MemoryControls& window,
     FUZZ_CHECK(!engine.portOpen() || line.isOpen());
     FUZZ_CHECK(engine.attemptSeconds() >= 0 &&
                engine.attemptSeconds() <= LinkEngine::kConnectAttemptSeconds);
-    FUZZ_CHECK(engine.monitorAddress() >= 0 && engine.monitorAddress() < LinkEngine::kLogSize);
+    // The monitor follows the device's 16-bit log pointer, even one beyond the
+    // log (a garbled reply): the address must still fit the request's two bytes.
+    FUZZ_CHECK(engine.monitorAddress() >= 0 && engine.monitorAddress() <= 0xFFFF);
     FUZZ_CHECK(engine.downloadAddress() >= 0 && engine.downloadAddress() <= LinkEngine::kLogSize);
     for (const ControlId bar : {ControlId::TransferProgress, ControlId::FluidCalProgress}) {
         FUZZ_CHECK(window.progress(bar) >= 0 && window.progress(bar) <= 100);
