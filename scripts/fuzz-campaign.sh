@@ -48,6 +48,7 @@ wait
 printf '\n%-22s %12s %10s %8s %9s\n' target runs runs/s corpus findings
 for name in "${targets[@]}"; do
   dir=$campaign/$name
+  [ -f "$dir/log" ] || continue
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log" | tail -1)
   findings=$(find "$dir/findings" -type f | wc -l)
