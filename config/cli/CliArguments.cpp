@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include "ComNumber.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -39,21 +41,6 @@ const char* const kCliUsage =
     "stopped by Ctrl-C (the port is released and nothing is written).\n";
 
 namespace {
-
-bool parsePort(std::string text, int& port) {
-    if (text.size() > 3 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
-        std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
-        std::toupper(static_cast<unsigned char>(text[2])) == 'M') {
-        text.erase(0, 3);
-    }
-    if (text.empty() || text[0] == '0') {
-        return false;
-    }
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), port);
-    // The link opens COM1 to COM9 only.
-    return parsed.ec == std::errc{} && parsed.ptr == text.data() + text.size() && port >= 1 &&
-           port <= 9;
-}
 
 bool parseCommand(const std::string& text, Command& command) {
     if (text == "status") {
@@ -126,7 +113,10 @@ bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out,
         error = "too many arguments: " + positional[2];
         return false;
     }
-    if (!parsePort(positional[0], out.port)) {
+    // The link opens COM1 to COM9 only.
+    if (const auto number = platform::parseComNumber(positional[0], 9)) {
+        out.port = *number;
+    } else {
         error = "not a port: " + positional[0] + " (expected COM1 to COM9, or 1 to 9)";
         return false;
     }

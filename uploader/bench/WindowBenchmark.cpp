@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "BootSimulator.h"
 #include "ClockTickSource.h"
 #include "CommandPipeline.h"
@@ -33,25 +34,8 @@
 namespace {
 
 using namespace kelofw;
-
-class SilentView : public UploadView {
-public:
-    void replaceResponse(const std::string&) override {}
-    void appendResponse(const std::string&) override {}
-    void showProgress(double) override {}
-    void clearProgress() override {}
-    void showWarning(const std::string& message) override { failure = message; }
-    void showInformation(const std::string&) override {}
-    bool askYesNo(const std::string&) override { return true; }
-    void setBusy(bool) override {}
-    std::string failure;
-};
-
-double threadCpuSeconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using bench::SilentView;
+using bench::threadCpuSeconds;
 
 struct Figures {
     bool uploaded = false;

@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include "ComNumber.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -28,20 +30,6 @@ const char* const kCliUsage =
     "was declined, 2 for wrong arguments.\n";
 
 namespace {
-
-bool parsePort(std::string text, int& port) {
-    if (text.size() > 3 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
-        std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
-        std::toupper(static_cast<unsigned char>(text[2])) == 'M') {
-        text.erase(0, 3);
-    }
-    if (text.empty() || text[0] == '0') {
-        return false;
-    }
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), port);
-    return parsed.ec == std::errc{} && parsed.ptr == text.data() + text.size() && port >= 1 &&
-           port <= 255;
-}
 
 bool parseWindow(const std::string& text, int maxWindow, int& window, std::string& error) {
     int value = 0;
@@ -105,7 +93,9 @@ bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out, 
         return false;
     }
     out.file = positional[0];
-    if (!parsePort(positional[1], out.port)) {
+    if (const auto number = platform::parseComNumber(positional[1], 255)) {
+        out.port = *number;
+    } else {
         error = "not a port: " + positional[1] + " (expected COM1 to COM255, or 1 to 255)";
         return false;
     }
