@@ -1,7 +1,5 @@
 #include "IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +8,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "Files.h"
 
 namespace platform {
 
@@ -71,7 +71,7 @@ bool makeFolders(const std::string& folder) {
             continue;
         }
         partial += part + "/";
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!makePrivateFolder(partial)) {
             return false;
         }
     }
@@ -207,18 +207,18 @@ std::string IniFile::text() const {
 }
 
 bool IniFile::save(const std::string& path) const {
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && !makeFolders(path.substr(0, slash))) {
+    if (!makeFolders(std::filesystem::path(path).parent_path().generic_string())) {
         return false;
     }
     // A temporary name of its own for each writer, threads of one process
-    // included; the kernel gives it the usual mode through the umask.
+    // included.
     static std::atomic<unsigned> serial{0};
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary =
+            path + ".tmp" + std::to_string(processNumber()) + "-" + std::to_string(serial++);
+        fd = createNewFile(temporary);
         if (fd < 0 && errno != EEXIST) {
             return false;
         }
@@ -243,19 +243,14 @@ bool IniFile::save(const std::string& path) const {
         std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    // std::rename does not replace an existing file on Windows; this does, on both.
+    std::error_code renameError;
+    std::filesystem::rename(temporary, path, renameError);
+    if (renameError) {
         std::remove(temporary.c_str());
         return false;
     }
     return true;
-}
-
-std::string configDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        return std::string(xdg) + "/kelo";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/kelo";
 }
 
 }  // namespace platform

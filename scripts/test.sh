@@ -2,6 +2,8 @@
 # Sets up, builds and runs every test headless, first in the default preset,
 # then under AddressSanitizer and UndefinedBehaviorSanitizer. The default build
 # is also made into the Debian package, which is installed (as root) and checked.
+# The Windows programs are cross-built and tested under Wine (scripts/test-windows.sh).
+#   scripts/test.sh [default] [asan] [windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,8 +34,13 @@ run_as_ordinary_user() {
 }
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default asan)
+[ ${#presets[@]} -gt 0 ] || presets=(default asan windows)
 for preset in "${presets[@]}"; do
+  if [ "$preset" = windows ]; then
+    echo "=== windows ==="
+    bash scripts/test-windows.sh
+    continue
+  fi
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$(nproc)"

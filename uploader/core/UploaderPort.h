@@ -59,8 +59,8 @@ public:
     bool isOpen() const { return m_port.isOpen(); }
     // The device vanished (unplugged adapter, hung-up line): no byte will come.
     bool isGone() const { return m_port.isGone(); }
-    // The open port's descriptor for waiting on, -1 when none is usable.
-    int waitDescriptor() const;
+    // What to sleep on until bytes come; invalid when no port is usable.
+    platform::WaitHandle waitHandle() const { return m_port.waitHandle(); }
 
 private:
     // The present ports this user may open, as "COM3, COM5".
