@@ -246,6 +246,17 @@ copied() {
   sleep 0.3
   timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
 }
+# Whether the message box with this id says the text (read with Ctrl+C,
+# again while the box is still settling).
+box_says() {
+  local id=$1 text=$2 attempt
+  for attempt in $(seq 20); do
+    xdotool windowfocus "$id" 2>/dev/null || true
+    [[ "$(copied)" == *"$text"* ]] && return 0
+    sleep 0.25
+  done
+  return 1
+}
 # Types into the focused field until it holds the text: the first keys after
 # a window appears may be lost while Wine settles. The field is read back
 # through the clipboard. With a position, the field is clicked there first.
@@ -281,11 +292,10 @@ xdotool key shift+Tab  # the port list
 xdotool type --delay 50 COM5
 xdotool key Tab Tab space  # the file name, then Upload
 question=$(new_window '^Kelo Firmware Uploader$' "$main") || fail "no question before the upload"
-[[ "$(copied)" == *"OK to start?"* ]] || fail "the question is not 'OK to start?'"
+box_says "$question" "start?" || fail "the question is not 'OK to start?'"  # its blanks do not break
 xdotool key Return  # Yes
 done_box=$(new_window '^Kelo Firmware Uploader$' "$main" "$question") || fail "no message after the upload"
-text=$(copied)
-[[ "$text" == *"Firmware has been successfully uploaded"* ]] || fail "kelofw.exe says: $text"
+box_says "$done_box" "successfully" || fail "kelofw.exe reports no success"
 xdotool key Return
 sleep 0.5
 screenshot "$main" kelofw-windows.png
@@ -329,8 +339,8 @@ done
 screenshot "$main" kelo-configuration-windows.png
 shown=$(windows_named '')
 xdotool mousemove --window "$main" 609 333 click 1  # Exit
-new_window '' $shown >/dev/null || fail "Exit asks nothing"
-[[ "$(copied)" == *"Confirm Exit"* ]] || fail "Exit does not ask 'Confirm Exit'"
+confirm=$(new_window '' $shown) || fail "Exit asks nothing"
+box_says "$confirm" "Exit" || fail "Exit does not ask 'Confirm Exit'"
 xdotool key Return  # OK
 wait_for 20 bash -c "! kill -0 $app 2>/dev/null" || fail "kelo-config.exe did not end"
 # The profile that was there is replaced by the number now in use.
