@@ -114,14 +114,21 @@ fi
 sim_pid=""
 # start_sim COM MODE [OPTIONS...]: kelo-sim on a pseudo-terminal (registered in
 # a private ports.ini), with Wine's COMn link pointed at its line.
+sim_runs=0
 start_sim() {
-  local com=$1 mode=$2 line
+  local com=$1 mode=$2 line="" log i
   shift 2
-  XDG_CONFIG_HOME=$work/xdg "$sim" "$mode" --com "$com" "$@" >"$work/sim.log" 2>&1 &
+  sim_runs=$((sim_runs + 1))
+  log=$work/sim$sim_runs.log
+  XDG_CONFIG_HOME=$work/xdg "$sim" "$mode" --com "$com" "$@" >"$log" 2>&1 &
   sim_pid=$!
   background+=("$sim_pid")
-  wait_for 10 grep -qs "^COM$com " "$work/sim.log" || fail "kelo-sim did not start: $(cat "$work/sim.log")"
-  line=$(sed -n "s/^COM$com //p" "$work/sim.log")
+  for ((i = 0; i < 100; i++)); do
+    sleep 0.1
+    line=$(sed -n "s|^COM$com \(/.*\)$|\1|p" "$log" 2>/dev/null)
+    [ -z "$line" ] || break
+  done
+  [ -n "$line" ] || fail "kelo-sim did not start: $(cat "$log")"
   ln -sfn "$line" "$work/com$com"
 }
 stop_sim() {
@@ -209,7 +216,8 @@ stop_sim
 
 echo "=== kelo-link-demo.exe against kelo-sim device ==="
 start_sim 6 device
-scripts/wine-run.sh "$win/config/link/kelo-link-demo.exe" COM6 --tick 30 --timeout 60 \
+# At the window's own link tick: a shorter one leaves Wine's slower round trips no room.
+scripts/wine-run.sh "$win/config/link/kelo-link-demo.exe" COM6 --timeout 120 \
   >"$work/demo.out" 2>&1 </dev/null || fail "kelo-link-demo.exe: $(cat "$work/demo.out")"
 sed -i 's/\r$//' "$work/demo.out"
 for expected in 'STATUS: Link is live  (Firmware Rev = 3v07)' '(*) SysOk' \
