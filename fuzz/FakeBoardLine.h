@@ -88,7 +88,7 @@ public:
     }
     bool isOpen() const override { return m_open; }
     bool isGone() const override { return m_open && m_gone; }
-    int waitDescriptor() const override { return -1; }
+    platform::WaitHandle waitHandle() const override { return {}; }
 
     bootsim::BootProtocol board;
     int opens = 0;

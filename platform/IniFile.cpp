@@ -1,7 +1,5 @@
 #include "IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Files.h"
 #include "SettingsFile.h"
 
 namespace platform {
@@ -94,7 +93,7 @@ bool makeFolders(const std::string& folder) {
             continue;
         }
         partial += part + "/";
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!makePrivateFolder(partial)) {
             return false;
         }
     }
@@ -240,8 +239,7 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
         }
         return false;
     };
-    const auto slash = linkOrFile.find_last_of('/');
-    if (slash != std::string::npos && !makeFolders(linkOrFile.substr(0, slash))) {
+    if (!makeFolders(fs::path(linkOrFile).parent_path().generic_string())) {
         return fail(std::strerror(errno));
     }
     const auto target = linkTarget(linkOrFile);
@@ -254,13 +252,14 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
     }
     const std::string path = target->string();
     // A temporary name of its own for each writer, threads of one process
-    // included; the kernel gives it the usual mode through the umask.
+    // included.
     static std::atomic<unsigned> serial{0};
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary =
+            path + ".tmp" + std::to_string(processNumber()) + "-" + std::to_string(serial++);
+        fd = createNewFile(temporary);
         if (fd < 0 && errno != EEXIST) {
             return fail(std::strerror(errno));
         }
@@ -289,20 +288,14 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
         std::remove(temporary.c_str());
         return fail(std::strerror(writeError));
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
+    // std::rename does not replace an existing file on Windows; this does, on both.
+    std::error_code renameError;
+    fs::rename(temporary, path, renameError);
+    if (renameError) {
         std::remove(temporary.c_str());
-        return fail(std::strerror(renameError));
+        return fail(renameError.message());
     }
     return true;
-}
-
-std::string configDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        return std::string(xdg) + "/kelo";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/kelo";
 }
 
 }  // namespace platform

@@ -41,7 +41,8 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The folder of this software's settings: $XDG_CONFIG_HOME/kelo, else ~/.config/kelo.
+// The folder of this software's settings: $XDG_CONFIG_HOME/kelo, else ~/.config/kelo;
+// on Windows %APPDATA%/kelo (defined per system in Files_posix.cpp, Files_win.cpp).
 std::string configDirectory();
 
 }  // namespace platform

@@ -52,6 +52,12 @@ TEST(IniFile, SaveCreatesFoldersAndFailsWithoutHarm) {
     const std::string path = home.keloDir() + "/Kelo Configuration.ini";
     ASSERT_TRUE(file.save(path));
     EXPECT_EQ(IniFile::load(path).text(), "[Kelo Config]\nComm Port=3\n");
+    // Every later save replaces the file (a plain rename does not on Windows).
+    file.setValue("Kelo Config", "Comm Port", "4");
+    ASSERT_TRUE(file.save(path));
+    EXPECT_EQ(IniFile::load(path).text(), "[Kelo Config]\nComm Port=4\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.keloDir()), {}), 1)
+        << "no temporary file left behind";
 
     // A folder that cannot be made (its parent is a file) makes save report false.
     std::ofstream(home.root() + "/plain-file") << "x";

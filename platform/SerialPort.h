@@ -1,4 +1,6 @@
-// A serial line on POSIX termios: exclusive open, raw 8-bit mode, non-blocking reads.
+// A serial line: exclusive open, raw 8-bit mode, non-blocking reads. One
+// implementation per system: termios on POSIX, the Win32 communications API on
+// Windows (SerialPort_posix.cpp, SerialPort_win.cpp).
 //
 // Nothing here throws or prints. Every operation returns a SerialResult whose
 // status tells success, an empty queue, a vanished device and other failures
@@ -8,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "PortTrouble.h"
+#include "WaitHandle.h"
 
 namespace platform {
 
@@ -49,15 +53,16 @@ public:
     SerialPort& operator=(SerialPort&& other) noexcept;
 
     // True when `path` names a character device this user may open for reading
-    // and writing. Does not open it: an open raises DTR, which resets some boards.
-    // A port that another program holds still counts.
+    // and writing (on Windows: a COM device the system knows, `\\.\COMn`). Does
+    // not open it: an open raises DTR, which resets some boards. A port that
+    // another program holds still counts.
     static bool probe(const std::string& path);
     // Why probe() says no: None when it says yes.
     static PortTrouble probeTrouble(const std::string& path);
 
     // Opens `path` for exclusive use: TIOCEXCL and flock(LOCK_EX|LOCK_NB), so that a
-    // second open fails even for root. Closes a port this object held before.
-    // A failure says why in openTrouble().
+    // second open fails even for root; on Windows share mode 0. Closes a port this
+    // object held before. A failure says why in openTrouble().
     SerialResult open(const std::string& path);
 
     // Why the last open() failed: no device, permission denied (with the group
@@ -70,7 +75,7 @@ public:
     // supports it (a pseudo-terminal supports neither; that is not an error).
     SerialResult configure(const LineSettings& settings);
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const;
     bool isGone() const { return m_gone; }
     void close();
 
@@ -91,8 +96,9 @@ public:
     // Ok when readable, NoData on time-out, Gone on hang-up.
     SerialResult waitReadable(int timeoutMs);
 
-    // The descriptor, for event loops that watch it; -1 when closed.
-    int fileDescriptor() const { return m_fd; }
+    // What to sleep on until a byte can be read, for event loops and waits;
+    // invalid when the port is closed or gone.
+    WaitHandle waitHandle() const;
 
 private:
     SerialResult failure(int error);
@@ -101,7 +107,19 @@ private:
     // Why no operation can run now (not open, or gone), if so.
     std::optional<SerialResult> unusable() const;
 
+#ifdef _WIN32
+    // The port's handle and its pending one-byte read; on the heap, so that a
+    // move never relocates what the system is still writing into.
+    struct Native;
+    struct NativeDeleter {
+        void operator()(Native* native) const;
+    };
+    std::unique_ptr<Native, NativeDeleter> m_native;
+    SerialResult armRead();
+    SerialResult lost(unsigned long error);
+#else
     int m_fd = -1;
+#endif
     bool m_gone = false;
     PortTrouble m_openTrouble;
 };

@@ -87,7 +87,7 @@ TEST_F(SerialPortTest, PurgeDiscardsWhatWaits) {
 TEST_F(SerialPortTest, LineSettingsReachTheDriver) {
     ASSERT_TRUE(port.configure({2400, 8, Parity::None, 2}).ok());
     termios tio{};
-    ASSERT_EQ(::tcgetattr(port.fileDescriptor(), &tio), 0);
+    ASSERT_EQ(::tcgetattr(static_cast<int>(port.waitHandle().native()), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B2400));
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_NE(tio.c_cflag & CSTOPB, 0u);

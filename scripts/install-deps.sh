@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test both programs.
+#
+#   scripts/install-deps.sh           Linux build and tests
+#   scripts/install-deps.sh windows   and the Windows cross-build and its tests under
+#                                     Wine: MinGW-w64, Wine, X tools and the static Qt
+#                                     for Windows in /opt/qt6-mingw64
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config
@@ -17,6 +23,18 @@ packages=(
   # the fuzz preset: clang with libFuzzer
   clang libclang-rt-14-dev
 )
+
+# The Windows toolchain and what runs its results: MinGW-w64 with POSIX threads,
+# Debian's googletest sources (GoogleTest is built with MinGW from them), Wine,
+# and the X tools that drive the windows on a private X server.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix googletest
+  wine wine64
+  xvfb xauth xdotool xclip
+)
+if [ "${1:-}" = windows ]; then
+  packages+=("${windows_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,4 +53,32 @@ fi
 # tests can show that event dates do not follow the desktop.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
+
+# The static Qt 6.4.2 for Windows, built with the same MinGW-w64 (see
+# shared/toolchains/README.md beside this tree). Its CMake files expect /opt.
+install_windows_qt() {
+  local tarball=${KELO_QT_MINGW_TARBALL:-} candidate
+  [ -f /opt/qt6-mingw64/lib/cmake/Qt6/qt.toolchain.cmake ] && return 0
+  if [ -z "$tarball" ]; then
+    for candidate in "$here/../shared/toolchains" "$here/../../shared/toolchains"; do
+      if [ -f "$candidate/qt6-mingw64.tar.xz" ]; then
+        tarball=$candidate/qt6-mingw64.tar.xz
+        break
+      fi
+    done
+  fi
+  if [ -z "$tarball" ]; then
+    echo "The static Qt for Windows is missing: put qt6-mingw64.tar.xz in ../shared/toolchains" >&2
+    echo "or name it in KELO_QT_MINGW_TARBALL (build-qt6-mingw64.sh there makes it)." >&2
+    return 1
+  fi
+  if [ -f "$tarball.sha256" ]; then
+    echo "$(cut -d' ' -f1 "$tarball.sha256")  $tarball" | sha256sum --quiet -c -
+  fi
+  echo "Extracting $tarball into /opt"
+  $sudo tar -C /opt -xJf "$tarball"
+}
+if [ "${1:-}" = windows ]; then
+  install_windows_qt
 fi

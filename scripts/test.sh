@@ -2,7 +2,9 @@
 # Sets up, builds and runs every test headless, first in the default preset,
 # then under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
 # target briefly (when clang is there to build them). The default build is also
-# made into the Debian package, which is installed (as root) and checked.
+# made into the Debian package, which is installed (as root) and checked. The
+# Windows programs are cross-built and tested under Wine (scripts/test-windows.sh).
+#   scripts/test.sh [default] [asan] [fuzz] [windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,8 +38,14 @@ presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
   presets=(default asan)
   command -v clang++ >/dev/null && presets+=(fuzz)
+  presets+=(windows)
 fi
 for preset in "${presets[@]}"; do
+  if [ "$preset" = windows ]; then
+    echo "=== windows ==="
+    bash scripts/test-windows.sh
+    continue
+  fi
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$(nproc)"

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "LocalTime.h"
 #include "TimeText.h"
+#include "testing/Environment.h"
 
 namespace devicelink {
 namespace {
@@ -20,20 +22,10 @@ protected:
         if (const char* tz = std::getenv("TZ")) {
             m_previous = tz;
         }
-        useZone("<+02>-2");  // two hours ahead of UTC, no daylight saving
+        useZone("XXX-2");  // two hours ahead of UTC, no daylight saving
     }
-    void TearDown() override {
-        if (m_previous) {
-            setenv("TZ", m_previous->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    static void useZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    void TearDown() override { platform::testing::useTimeZone(m_previous); }
+    static void useZone(const char* zone) { platform::testing::useTimeZone(zone); }
 
 private:
     std::optional<std::string> m_previous;
@@ -145,9 +137,8 @@ TEST_F(EventDecodingTest, TimesFollowTheLocalZoneAndItsDaylightSaving) {
         const char* expected;
     };
     const Case cases[] = {
-        {"<+02>-2", 0, "01/01/70 02:00:00"},
+        {"XXX-2", 0, "01/01/70 02:00:00"},
         {"UTC0", kJulyFirst, "07/01/13 12:05:09"},
-        {"EST5EDT,M3.2.0,M11.1.0", kJulyFirst, "07/01/13 08:05:09"},  // summer time
         {"EST5EDT,M3.2.0,M11.1.0", 1388577600, "01/01/14 07:00:00"},  // winter time
         {"UTC0", 0x7FFFFFFF, "01/19/38 03:14:07"},
     };
@@ -155,6 +146,13 @@ TEST_F(EventDecodingTest, TimesFollowTheLocalZoneAndItsDaylightSaving) {
         useZone(c.zone);
         EXPECT_EQ(formatDate(c.time) + " " + formatTime(c.time), c.expected) << c.zone;
     }
+    useZone("EST5EDT,M3.2.0,M11.1.0");
+    if (!platform::localTime(kJulyFirst)->tm_isdst) {
+        // Windows follows its own zone setting; its C library takes no summer
+        // time rules from TZ, so summer time cannot be set up here.
+        GTEST_SKIP() << "the C library takes no summer time rules from TZ";
+    }
+    EXPECT_EQ(formatDate(kJulyFirst) + " " + formatTime(kJulyFirst), "07/01/13 08:05:09");
 }
 
 TEST_F(EventDecodingTest, TimeBefore1970ShowsAsUnknownButKeepsTheLine) {

@@ -139,7 +139,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         for (;;) {
             int waiting = 0;
-            if (::ioctl(engine.port().fileDescriptor(), FIONREAD, &waiting) != 0 ||
+            if (::ioctl(static_cast<int>(engine.port().waitHandle().native()), FIONREAD,
+                        &waiting) != 0 ||
                 static_cast<std::size_t>(waiting) >= expected) {
                 return;
             }

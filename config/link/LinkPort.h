@@ -54,8 +54,8 @@ public:
 
     Handle handle() const { return m_handle; }
     virtual bool isOpen() const { return m_handle == Handle::Open; }
-    // The open line's descriptor, -1 when none; lets a caller wait on the line.
-    int fileDescriptor() const { return m_serial.fileDescriptor(); }
+    // What to sleep on until the line has bytes; invalid when no line is open.
+    platform::WaitHandle waitHandle() const { return m_serial.waitHandle(); }
     // The device path the last Open used, empty when the number named none.
     const std::string& devicePath() const { return m_devicePath; }
 

@@ -24,7 +24,7 @@ protected:
 
     // Waits until the port has a byte to read; the test then reads without waiting.
     static bool readable(const LinkPort& port) {
-        pollfd pfd{port.fileDescriptor(), POLLIN, 0};
+        pollfd pfd{static_cast<int>(port.waitHandle().native()), POLLIN, 0};
         return ::poll(&pfd, 1, 5000) == 1;
     }
 
@@ -66,7 +66,7 @@ TEST_F(LinkPortTest, ConfigureGivesTwentyFourHundredBaudEightBitsTwoStopBitsNoFl
     ASSERT_TRUE(port.open(3));
     ASSERT_TRUE(port.configure());
     termios tio{};
-    ASSERT_EQ(::tcgetattr(port.fileDescriptor(), &tio), 0);
+    ASSERT_EQ(::tcgetattr(static_cast<int>(port.waitHandle().native()), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), B2400);
     EXPECT_EQ(::cfgetispeed(&tio), B2400);
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -84,7 +84,7 @@ TEST_F(LinkPortTest, ALineThatCannotBeConfiguredIsReleased) {
     ASSERT_TRUE(port.open(6));
     EXPECT_FALSE(port.configure());
     EXPECT_EQ(port.handle(), LinkPort::Handle::None);
-    EXPECT_EQ(port.fileDescriptor(), -1);
+    EXPECT_FALSE(port.waitHandle().valid());
     // Nothing of ours holds it, so the next attempt opens it again.
     EXPECT_TRUE(port.open(6));
 }

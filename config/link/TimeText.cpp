@@ -1,45 +1,46 @@
 #include "TimeText.h"
 
-#include <locale.h>
-#include <time.h>
-
 #include <cstdint>
+#include <cstdio>
+
+#include "LocalTime.h"
 
 namespace devicelink {
 
 namespace {
 
-// The C locale, whatever the process locale is: the window labels its dates
-// "(MM/DD/YY)" and the event lists must read the same on every desktop.
-locale_t classicLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
+// Written out field by field as the C locale's "%x" and "%X" read, whatever
+// the process locale is: the window labels its dates "(MM/DD/YY)" and the event
+// lists must read the same on every desktop and every system.
+enum class Part { Date, Time };
 
-std::string format(std::int64_t timeValue, const char* conversion, const char* unknown) {
+std::string format(std::int64_t timeValue, Part part, const char* unknown) {
     if (timeValue < 0) {
         return unknown;
     }
-    const auto seconds = static_cast<time_t>(timeValue);
-    ::tzset();  // follow a changed TZ; localtime_r need not look again by itself
-    tm local{};
-    const locale_t locale = classicLocale();
-    if (locale == static_cast<locale_t>(0) || ::localtime_r(&seconds, &local) == nullptr) {
+    const auto local = platform::localTime(timeValue);
+    if (!local) {
         return unknown;
     }
-    char text[64];
-    const std::size_t length = ::strftime_l(text, sizeof text, conversion, &local, locale);
-    return length == 0 ? std::string(unknown) : std::string(text, length);
+    char text[32];
+    if (part == Part::Date) {
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d", local->tm_mon + 1, local->tm_mday,
+                      local->tm_year % 100);
+    } else {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", local->tm_hour, local->tm_min,
+                      local->tm_sec);
+    }
+    return text;
 }
 
 }  // namespace
 
 std::string formatDate(std::int64_t timeValue) {
-    return format(timeValue, "%x", kUnknownDate);
+    return format(timeValue, Part::Date, kUnknownDate);
 }
 
 std::string formatTime(std::int64_t timeValue) {
-    return format(timeValue, "%X", kUnknownTime);
+    return format(timeValue, Part::Time, kUnknownTime);
 }
 
 std::int64_t timeValueFromBytes(int b0, int b1, int b2, int b3) {

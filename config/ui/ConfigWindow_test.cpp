@@ -136,7 +136,8 @@ private:
         engine.onLinkTick();
         if (engine.replyWait() == 2) {
             QVERIFY(m_device->waitForRequests(before + 1, 3000));
-            QVERIFY(waitForBytes(engine.port().fileDescriptor(), m_device->lastAnswerSize()));
+            QVERIFY(waitForBytes(static_cast<int>(engine.port().waitHandle().native()),
+                                 m_device->lastAnswerSize()));
         }
     }
 

@@ -17,7 +17,9 @@ std::string manualPath(const std::string& folder) {
 }
 
 std::string installedDocFolder(const std::string& programFolder) {
-    return (std::filesystem::path(programFolder) / KELO_DOC_FOLDER_FROM_PROGRAM).lexically_normal();
+    return (std::filesystem::path(programFolder) / KELO_DOC_FOLDER_FROM_PROGRAM)
+        .lexically_normal()
+        .generic_string();
 }
 
 std::vector<std::string> manualFolders(const std::string& workingFolder,

@@ -105,7 +105,8 @@ bool configurationWindow(const QString& folder) {
         engine.onLinkTick();
         if (engine.replyWait() == 2 &&
             (!device.waitForRequests(before + 1, 3000) ||
-             !waitForBytes(engine.port().fileDescriptor(), device.lastAnswerSize()))) {
+             !waitForBytes(static_cast<int>(engine.port().waitHandle().native()),
+                           device.lastAnswerSize()))) {
             std::fprintf(stderr, "kelo-doc-shots: the simulated device did not answer\n");
             return false;
         }

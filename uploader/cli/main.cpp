@@ -1,11 +1,10 @@
 // kelofw-cli: the firmware upload of kelofw for production lines and scripts.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "CliArguments.h"
 #include "ClockTickSource.h"
+#include "Console.h"
 #include "KeloFwVersion.h"
 #include "KeloVersion.h"
 #include "PortRegistry.h"
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
     platform::catchStopSignals();
     wait.setStopRequest([] { return platform::stopSignal() != 0; });
     FlashImage image{};
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    const bool terminal = prepareConsoleForBar(stdout);
     TerminalView view(stdout, stderr, stdin, {terminal, args.assumeYes});
     UploadSequence sequence(image, port, wait, view);
     sequence.setCommandWindow(args.window);

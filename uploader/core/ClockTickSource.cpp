@@ -1,10 +1,5 @@
 #include "ClockTickSource.h"
 
-#include <poll.h>
-
-#include <cerrno>
-#include <ctime>
-
 namespace kelofw {
 
 namespace {
@@ -15,16 +10,10 @@ constexpr auto kTick = std::chrono::milliseconds(kTickMs);
 
 ClockTickSource::ClockTickSource() : m_nextTick(Clock::now() + kTick) {}
 
-int ClockTickSource::waitForDataOrTick(int fd) {
+int ClockTickSource::waitForDataOrTick(platform::WaitHandle port) {
     auto now = Clock::now();
     if (now < m_nextTick) {
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(m_nextTick - now);
-        timespec timeout{};
-        timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-        timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-        pollfd pfd{fd, POLLIN, 0};
-        // With fd -1 poll ignores the entry and simply sleeps.
-        (void)::ppoll(&pfd, 1, &timeout, nullptr);
+        (void)platform::waitForHandle(port, m_nextTick - now);
         now = Clock::now();
     }
     if (now < m_nextTick) {

@@ -1,5 +1,5 @@
 // Ticks from the steady clock for programs without a window: every 100 ms since
-// construction, sleeping in poll between them. Like a window timer it never
+// construction, sleeping on the port between them. Like a window timer it never
 // delivers a backlog: ticks missed while nobody waited count as one.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace kelofw {
 class ClockTickSource : public TickSource {
 public:
     ClockTickSource();
-    int waitForDataOrTick(int fd) override;
+    int waitForDataOrTick(platform::WaitHandle port) override;
 
 private:
     using Clock = std::chrono::steady_clock;

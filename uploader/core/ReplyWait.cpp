@@ -21,7 +21,7 @@ void ReplyWait::waitForReply(int charlen) {
     m_replyBytes.clear();
     while (static_cast<int>(m_replyBytes.size()) < charlen && m_ticksWaited < m_tickLimit &&
            !m_interrupted && !m_port.isGone()) {
-        for (int due = m_ticks.waitForDataOrTick(m_port.waitDescriptor()); due > 0; --due) {
+        for (int due = m_ticks.waitForDataOrTick(m_port.waitHandle()); due > 0; --due) {
             tick();
         }
         m_replyBytes += m_port.readBytes();

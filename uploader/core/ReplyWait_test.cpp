@@ -1,7 +1,6 @@
 #include "ReplyWait.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <chrono>
 #include <functional>
@@ -20,13 +19,12 @@ using platform::testing::TempConfigHome;
 // ends after exactly `tickLimit` passes.
 class CountingTicks : public TickSource {
 public:
-    int waitForDataOrTick(int fd) override {
+    int waitForDataOrTick(platform::WaitHandle port) override {
         ++calls;
         if (onCall) {
             onCall();
         }
-        pollfd pfd{fd, POLLIN, 0};
-        return ::poll(&pfd, 1, 0) > 0 ? 0 : 1;
+        return platform::waitForHandle(port, {}) ? 0 : 1;
     }
     int calls = 0;
     std::function<void()> onCall;

@@ -18,7 +18,7 @@ using platform::testing::PtyPair;
 // Every pass is a tick, so a Send with nothing coming ends after its 100 ticks.
 class InstantTicks : public TickSource {
 public:
-    int waitForDataOrTick(int) override {
+    int waitForDataOrTick(platform::WaitHandle) override {
         ++calls;
         return 1;
     }

@@ -1,7 +1,6 @@
 #include "UploadSequence.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <memory>
 
@@ -402,8 +401,7 @@ TEST_F(Upload, ReplyLeftOnTheLineByAnEarlierUseIsNotTakenForTheNext) {
     // after the board's answer had come but before it was read.
     port.openPort(kBoardCom, kBootloaderBaud);
     port.writeBytes("S");
-    pollfd pfd{port.waitDescriptor(), POLLIN, 0};
-    ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
+    ASSERT_TRUE(platform::waitForHandle(port.waitHandle(), std::chrono::seconds(5)));
     port.closePort();
 
     ASSERT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Uploaded)

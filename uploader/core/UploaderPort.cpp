@@ -91,8 +91,4 @@ std::string UploaderPort::openablePorts() const {
     return names;
 }
 
-int UploaderPort::waitDescriptor() const {
-    return m_port.isOpen() && !m_port.isGone() ? m_port.fileDescriptor() : -1;
-}
-
 }  // namespace kelofw

@@ -62,8 +62,8 @@ public:
     virtual bool isOpen() const { return m_port.isOpen(); }
     // The device vanished (unplugged adapter, hung-up line): no byte will come.
     virtual bool isGone() const { return m_port.isGone(); }
-    // The open port's descriptor for waiting on, -1 when none is usable.
-    virtual int waitDescriptor() const;
+    // What to sleep on until bytes come; invalid when no port is usable.
+    virtual platform::WaitHandle waitHandle() const { return m_port.waitHandle(); }
 
 private:
     // The present ports this user may open, as "COM3, COM5".

@@ -1,26 +1,27 @@
 #include "QtTickSource.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
+
+#include "PortNotifier.h"
 
 namespace kelofw {
 
 QtTickSource::QtTickSource() = default;
 QtTickSource::~QtTickSource() = default;
 
-int QtTickSource::waitForDataOrTick(int fd) {
-    if (fd != m_fd) {
+int QtTickSource::waitForDataOrTick(platform::WaitHandle port) {
+    if (port != m_port) {
         m_notifier.reset();
-        if (fd >= 0) {
-            m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        if (port.valid()) {
+            m_notifier = std::make_unique<PortNotifier>(port);
         }
-        m_fd = fd;
+        m_port = port;
     }
     if (m_notifier) {
         m_notifier->setEnabled(true);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    // Between waits the descriptor may be closed: a notifier left watching it
+    // Between waits the port may be closed: a notifier left watching it
     // would wake the event loop for nothing.
     if (m_notifier) {
         m_notifier->setEnabled(false);

@@ -7,19 +7,19 @@
 
 #include "TickSource.h"
 
-class QSocketNotifier;
-
 namespace kelofw {
+
+class PortNotifier;
 
 class QtTickSource : public TickSource {
 public:
     QtTickSource();
     ~QtTickSource() override;
-    int waitForDataOrTick(int fd) override;
+    int waitForDataOrTick(platform::WaitHandle port) override;
 
 private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    int m_fd = -1;
+    std::unique_ptr<PortNotifier> m_notifier;
+    platform::WaitHandle m_port;
 };
 
 }  // namespace kelofw

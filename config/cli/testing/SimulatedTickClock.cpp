@@ -17,7 +17,7 @@ void waitForBytes(const devicelink::LinkEngine& engine, std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < deadline) {
         int available = 0;
-        if (::ioctl(engine.port().fileDescriptor(), FIONREAD, &available) != 0 ||
+        if (::ioctl(static_cast<int>(engine.port().waitHandle().native()), FIONREAD, &available) != 0 ||
             static_cast<std::size_t>(available) >= count) {
             return;
         }

@@ -1,7 +1,5 @@
 #include "testing/UploadTestSupport.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <fstream>
 #include <span>
@@ -86,12 +84,11 @@ void RecordingView::setBusy(bool on) {
     events.push_back(on ? "busy" : "idle");
 }
 
-int QuietLineTicks::waitForDataOrTick(int fd) {
+int QuietLineTicks::waitForDataOrTick(platform::WaitHandle port) {
     if (!m_quiet()) {
-        return m_clock.waitForDataOrTick(fd);
+        return m_clock.waitForDataOrTick(port);
     }
-    pollfd pfd{fd, POLLIN, 0};
-    if (::poll(&pfd, 1, 0) > 0) {
+    if (platform::waitForHandle(port, {})) {
         return 0;  // something came after all: read it first
     }
     ++quietTicks;

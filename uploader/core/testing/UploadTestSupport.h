@@ -50,7 +50,7 @@ public:
 class QuietLineTicks : public TickSource {
 public:
     explicit QuietLineTicks(std::function<bool()> quiet) : m_quiet(std::move(quiet)) {}
-    int waitForDataOrTick(int fd) override;
+    int waitForDataOrTick(platform::WaitHandle port) override;
     int quietTicks = 0;  // ticks given without waiting
 
 private:

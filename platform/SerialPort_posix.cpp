@@ -77,6 +77,14 @@ SerialPort::~SerialPort() {
 SerialPort::SerialPort(SerialPort&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_gone(std::exchange(other.m_gone, false)) {}
 
+bool SerialPort::isOpen() const {
+    return m_fd >= 0;
+}
+
+WaitHandle SerialPort::waitHandle() const {
+    return m_fd >= 0 && !m_gone ? WaitHandle(m_fd) : WaitHandle();
+}
+
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     if (this != &other) {
         close();

@@ -67,18 +67,6 @@ FileWriteResult writeInPlace(const std::string& path, const std::string& bytes) 
 
 }  // namespace
 
-std::string withCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
-
 FileWriteResult writeTextFile(const std::string& path, const std::string& text) {
     if (path.empty()) {
         return failure(ENOENT);
@@ -129,10 +117,6 @@ FileWriteResult writeTextFile(const std::string& path, const std::string& text) 
         return failure(renameError);
     }
     return FileWriteResult{true, {}};
-}
-
-std::string saveFailedMessage(const std::string& path, const std::string& error) {
-    return "The file could not be saved:\n" + path + "\n" + error;
 }
 
 }  // namespace configui

@@ -1,0 +1,63 @@
+// Windows has no named pipes or devices among ordinary file names, but a folder,
+// a huge file or a name the user may not read still must not hurt the reader.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "SettingsFile.h"
+
+namespace platform {
+
+namespace {
+
+std::string tooLarge() {
+    return "it is larger than " + std::to_string(kSettingsFileLimit / (1024 * 1024)) +
+           " MB, far more than a settings file holds";
+}
+
+SettingsText refused(const std::string& path, const std::string& why) {
+    return {SettingsText::State::Refused, {}, "cannot read " + path + ": " + why};
+}
+
+}  // namespace
+
+SettingsText readSettingsFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        return {};
+    }
+    if (error) {
+        return refused(path, error.message());
+    }
+    if (fs::is_directory(status)) {
+        return refused(path, "it is a folder, not a file");
+    }
+    if (!fs::is_regular_file(status)) {
+        return refused(path, "it is not a regular file");
+    }
+    std::ifstream in(fs::path(path), std::ios::binary);
+    if (!in) {
+        return refused(path, "it cannot be opened");
+    }
+    // The file may grow while it is read: read one byte past the limit at most.
+    SettingsText result{SettingsText::State::Read, {}, {}};
+    char chunk[16 * 1024];
+    while (result.text.size() <= kSettingsFileLimit) {
+        const std::size_t wanted =
+            std::min(sizeof chunk, kSettingsFileLimit + 1 - result.text.size());
+        in.read(chunk, static_cast<std::streamsize>(wanted));
+        result.text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) {
+            return refused(path, "it cannot be read");
+        }
+        if (in.eof()) {
+            return result.text.size() > kSettingsFileLimit ? refused(path, tooLarge()) : result;
+        }
+    }
+    return refused(path, tooLarge());
+}
+
+}  // namespace platform
