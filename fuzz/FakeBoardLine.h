@@ -17,7 +17,7 @@ namespace fuzzing {
 
 class InstantTicks : public kelofw::TickSource {
 public:
-    int waitForDataOrTick(int) override { return 1; }
+    int waitForDataOrTick(platform::WaitHandle) override { return 1; }
 };
 
 // What reaches the uploader after a command: the board's own reply, or

@@ -70,6 +70,12 @@ TEST(IniFile, SaveCreatesFoldersAndFailsWithoutHarm) {
 TEST(IniFile, SaveWritesThroughLinksToTheFileTheyName) {
     testing::TempConfigHome home;
     namespace fs = std::filesystem;
+    std::error_code noLinks;
+    fs::create_symlink("probe.ini", home.root() + "/probe-link.ini", noLinks);
+    if (noLinks) {  // Windows without the privilege to make links
+        GTEST_SKIP() << "this system makes no symbolic links here: " << noLinks.message();
+    }
+    fs::remove(home.root() + "/probe-link.ini");
     fs::create_directories(home.root() + "/kept/deeper");
     IniFile file;
     file.setValue("Ports", "COM3", "/dev/ttyUSB0");
