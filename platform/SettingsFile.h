@@ -30,6 +30,11 @@ struct SettingsText {
 
 SettingsText readSettingsFile(const std::string& path);
 
+// The refusal of `path` for the reason `why`, and the reason for a file past
+// the limit: the same words from every system's reader.
+SettingsText refusedSettingsFile(const std::string& path, const std::string& why);
+std::string settingsFileTooLarge();
+
 // Hands a message about an unreadable settings file to the user. The default
 // prints it on the standard error stream once per process; a window may show it
 // instead. Reporting the same message again does nothing.

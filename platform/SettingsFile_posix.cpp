@@ -29,15 +29,6 @@ std::string kindProblem(mode_t mode) {
     return "it is not a regular file";
 }
 
-std::string tooLarge() {
-    return "it is larger than " + std::to_string(kSettingsFileLimit / (1024 * 1024)) +
-           " MB, far more than a settings file holds";
-}
-
-SettingsText refused(const std::string& path, const std::string& why) {
-    return {SettingsText::State::Refused, {}, "cannot read " + path + ": " + why};
-}
-
 }  // namespace
 
 SettingsText readSettingsFile(const std::string& path) {
@@ -46,7 +37,7 @@ SettingsText readSettingsFile(const std::string& path) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return {};
         }
-        return refused(path, std::strerror(errno));
+        return refusedSettingsFile(path, std::strerror(errno));
     }
     struct FdCloser {
         int fd;
@@ -55,13 +46,13 @@ SettingsText readSettingsFile(const std::string& path) {
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        return refused(path, std::strerror(errno));
+        return refusedSettingsFile(path, std::strerror(errno));
     }
     if (std::string why = kindProblem(info.st_mode); !why.empty()) {
-        return refused(path, why);
+        return refusedSettingsFile(path, why);
     }
     if (static_cast<unsigned long long>(info.st_size) > kSettingsFileLimit) {
-        return refused(path, tooLarge());
+        return refusedSettingsFile(path, settingsFileTooLarge());
     }
     // The file may grow while it is read: read one byte past the limit at most.
     SettingsText result{SettingsText::State::Read, {}, {}};
@@ -74,13 +65,13 @@ SettingsText readSettingsFile(const std::string& path) {
             continue;
         }
         if (n < 0) {
-            return refused(path, std::strerror(errno));
+            return refusedSettingsFile(path, std::strerror(errno));
         }
         if (n == 0) {
             return result;
         }
         result.text.append(chunk, static_cast<std::size_t>(n));
     }
-    return refused(path, tooLarge());
+    return refusedSettingsFile(path, settingsFileTooLarge());
 }
 }  // namespace platform

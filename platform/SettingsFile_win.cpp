@@ -9,19 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-std::string tooLarge() {
-    return "it is larger than " + std::to_string(kSettingsFileLimit / (1024 * 1024)) +
-           " MB, far more than a settings file holds";
-}
-
-SettingsText refused(const std::string& path, const std::string& why) {
-    return {SettingsText::State::Refused, {}, "cannot read " + path + ": " + why};
-}
-
-}  // namespace
-
 SettingsText readSettingsFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -30,17 +17,17 @@ SettingsText readSettingsFile(const std::string& path) {
         return {};
     }
     if (error) {
-        return refused(path, error.message());
+        return refusedSettingsFile(path, error.message());
     }
     if (fs::is_directory(status)) {
-        return refused(path, "it is a folder, not a file");
+        return refusedSettingsFile(path, "it is a folder, not a file");
     }
     if (!fs::is_regular_file(status)) {
-        return refused(path, "it is not a regular file");
+        return refusedSettingsFile(path, "it is not a regular file");
     }
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!in) {
-        return refused(path, "it cannot be opened");
+        return refusedSettingsFile(path, "it cannot be opened");
     }
     // The file may grow while it is read: read one byte past the limit at most.
     SettingsText result{SettingsText::State::Read, {}, {}};
@@ -51,13 +38,15 @@ SettingsText readSettingsFile(const std::string& path) {
         in.read(chunk, static_cast<std::streamsize>(wanted));
         result.text.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (in.bad()) {
-            return refused(path, "it cannot be read");
+            return refusedSettingsFile(path, "it cannot be read");
         }
         if (in.eof()) {
-            return result.text.size() > kSettingsFileLimit ? refused(path, tooLarge()) : result;
+            return result.text.size() > kSettingsFileLimit
+                       ? refusedSettingsFile(path, settingsFileTooLarge())
+                       : result;
         }
     }
-    return refused(path, tooLarge());
+    return refusedSettingsFile(path, settingsFileTooLarge());
 }
 
 }  // namespace platform

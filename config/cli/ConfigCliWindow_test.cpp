@@ -1,7 +1,6 @@
 // What kelo-config-cli prints against what the window shows and saves, for the
 // same simulated device: the window on real widgets (offscreen) with its own
 // Save and Save All, the tool in-process on a clock that does not wait.
-#include <sys/ioctl.h>
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QtTest>
@@ -19,6 +18,7 @@
 #include "DeviceSimulator.h"
 #include "StatusText.h"
 #include "TextFile.h"
+#include "testing/QueuedBytes.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/SimulatedTickClock.h"
 #include "testing/TempConfigHome.h"
@@ -34,19 +34,6 @@ constexpr int kDeviceCom = 5;
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool waitForBytes(int fd, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int available = 0;
-        if (::ioctl(fd, FIONREAD, &available) == 0 &&
-            static_cast<std::size_t>(available) >= count) {
-            return true;
-        }
-        std::this_thread::yield();
-    }
-    return false;
 }
 
 }  // namespace
@@ -89,7 +76,8 @@ private:
         engine.onLinkTick();
         if (engine.replyWait() == 2) {
             QVERIFY(m_device->waitForRequests(before + 1, 3000));
-            QVERIFY(waitForBytes(static_cast<int>(engine.port().waitHandle().native()), m_device->lastAnswerSize()));
+            QVERIFY(platform::testing::waitForQueuedBytes(engine.port().waitHandle(),
+                                                          m_device->lastAnswerSize()));
         }
     }
 

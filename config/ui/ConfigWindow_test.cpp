@@ -2,7 +2,6 @@
 // a pseudo-terminal. Most tests stop the window's timers and tick the link
 // engine themselves, waiting for each answer on the line; the tests about the
 // timers let them run and wait with bounded QTRY_ loops.
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QComboBox>
@@ -36,6 +35,7 @@
 #include "TextFile.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
+#include "testing/QueuedBytes.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TempConfigHome.h"
 
@@ -52,20 +52,6 @@ constexpr int kDeviceCom = 3;
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Waits until `count` bytes can be read from `fd`, for at most two seconds.
-bool waitForBytes(int fd, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int available = 0;
-        if (::ioctl(fd, FIONREAD, &available) == 0 &&
-            static_cast<std::size_t>(available) >= count) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 std::vector<std::string> fileLines(const std::string& bytes) {
@@ -136,8 +122,8 @@ private:
         engine.onLinkTick();
         if (engine.replyWait() == 2) {
             QVERIFY(m_device->waitForRequests(before + 1, 3000));
-            QVERIFY(waitForBytes(static_cast<int>(engine.port().waitHandle().native()),
-                                 m_device->lastAnswerSize()));
+            QVERIFY(platform::testing::waitForQueuedBytes(engine.port().waitHandle(),
+                                                          m_device->lastAnswerSize()));
         }
     }
 

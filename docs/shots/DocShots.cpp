@@ -7,7 +7,6 @@
 // kelofw-uploaded.png into FOLDER.
 // Everything happens in a private configuration folder, so the COM numbers of
 // the machine it runs on are not touched.
-#include <sys/ioctl.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +30,7 @@
 #include "PortRegistry.h"
 #include "Prompts.h"
 #include "UploaderWindow.h"
+#include "testing/QueuedBytes.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
 
@@ -48,20 +48,6 @@ bool savePicture(QWidget& window, const QString& folder, const QString& name) {
     }
     std::printf("%s\n", qPrintable(path));
     return true;
-}
-
-// Waits until `count` bytes can be read from `fd`, for at most two seconds.
-bool waitForBytes(int fd, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int available = 0;
-        if (::ioctl(fd, FIONREAD, &available) == 0 &&
-            static_cast<std::size_t>(available) >= count) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 // Kelo Configuration after Connect, with the device's settings, status and
@@ -103,10 +89,9 @@ bool configurationWindow(const QString& folder) {
         }
         const std::size_t before = device.requestCount();
         engine.onLinkTick();
-        if (engine.replyWait() == 2 &&
-            (!device.waitForRequests(before + 1, 3000) ||
-             !waitForBytes(static_cast<int>(engine.port().waitHandle().native()),
-                           device.lastAnswerSize()))) {
+        if (engine.replyWait() == 2 && (!device.waitForRequests(before + 1, 3000) ||
+                                        !platform::testing::waitForQueuedBytes(
+                                            engine.port().waitHandle(), device.lastAnswerSize()))) {
             std::fprintf(stderr, "kelo-doc-shots: the simulated device did not answer\n");
             return false;
         }
