@@ -4,27 +4,11 @@
 #include <windows.h>
 
 #include "PortHolder.h"
+#include "WindowsErrorText.h"
 
 namespace platform {
 
 namespace {
-
-std::string systemText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 && text != nullptr ? std::string(text, length)
-                                                        : "system error " + std::to_string(error);
-    if (text != nullptr) {
-        ::LocalFree(text);
-    }
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message;
-}
 
 // "\\.\COM5" and "COM5" give "COM5".
 std::string deviceName(const std::string& path) {
@@ -37,7 +21,7 @@ std::string deviceName(const std::string& path) {
 PortTrouble troubleForOpenError(int systemError, const std::string&) {
     PortTrouble trouble;
     const auto error = static_cast<DWORD>(systemError);
-    trouble.systemText = systemText(error);
+    trouble.systemText = windowsErrorText(error);
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -63,7 +47,7 @@ PortTrouble checkPortAccess(const std::string& path) {
     }
     PortTrouble trouble;
     trouble.kind = PortTroubleKind::NoDevice;
-    trouble.systemText = systemText(ERROR_FILE_NOT_FOUND);
+    trouble.systemText = windowsErrorText(ERROR_FILE_NOT_FOUND);
     return trouble;
 }
 

@@ -9,6 +9,7 @@
 #include "SerialPort.h"
 
 #include "PortHolder.h"
+#include "WindowsErrorText.h"
 
 #include <windows.h>
 
@@ -48,23 +49,6 @@ void SerialPort::NativeDeleter::operator()(Native* native) const {
 }
 
 namespace {
-
-std::string systemMessage(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 && text != nullptr ? std::string(text, length)
-                                                        : "system error " + std::to_string(error);
-    if (text != nullptr) {
-        ::LocalFree(text);
-    }
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message;
-}
 
 // Errors that USB serial drivers (and Wine, for a hung-up pseudo-terminal)
 // give once the device is no longer there.
@@ -147,7 +131,7 @@ SerialResult SerialPort::open(const std::string& path) {
         return {SerialStatus::Failed, 0,
                 m_openTrouble.kind == PortTroubleKind::Busy
                     ? "the port is in use by another program"
-                    : systemMessage(error)};
+                    : windowsErrorText(error)};
     }
     std::unique_ptr<Native, NativeDeleter> native(new Native);
     native->port = port;
@@ -156,7 +140,7 @@ SerialResult SerialPort::open(const std::string& path) {
     if (native->readEvent == nullptr || native->transferEvent == nullptr ||
         !setTimeouts(port, 9600)) {
         const DWORD error = ::GetLastError();
-        return {SerialStatus::Failed, 0, systemMessage(error)};
+        return {SerialStatus::Failed, 0, windowsErrorText(error)};
     }
     (void)::SetupComm(port, 4096, 4096);
     m_native = std::move(native);
@@ -440,7 +424,7 @@ SerialResult SerialPort::lost(unsigned long error) {
     DWORD errors = 0;
     if (isHangUp(error) || (m_native && !::ClearCommError(m_native->port, &errors, &status))) {
         m_gone = true;
-        return {SerialStatus::Gone, 0, systemMessage(error)};
+        return {SerialStatus::Gone, 0, windowsErrorText(error)};
     }
     return failure(static_cast<int>(error));
 }
@@ -449,9 +433,9 @@ SerialResult SerialPort::failure(int error) {
     const auto code = static_cast<DWORD>(error);
     if (isHangUp(code)) {
         m_gone = true;
-        return {SerialStatus::Gone, 0, systemMessage(code)};
+        return {SerialStatus::Gone, 0, windowsErrorText(code)};
     }
-    return {SerialStatus::Failed, 0, systemMessage(code)};
+    return {SerialStatus::Failed, 0, windowsErrorText(code)};
 }
 
 SerialResult SerialPort::notOpen() const {
