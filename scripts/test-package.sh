@@ -54,15 +54,14 @@ fi
 usr="${root%/}/usr"
 version=$(dpkg-deb --field "$deb" Version)
 
-echo "--- programs"
+echo "--- programs: one version, the package's"
 for program in "${programs[@]}"; do
-  if out=$("$usr/bin/$program" --version 2>&1) && [ -n "$out" ]; then
-    echo "$program --version: $(echo "$out" | tr '\n' ' ')"
+  if out=$("$usr/bin/$program" --version 2>&1) && [ "$out" = "$program $version" ]; then
+    echo "$program --version: $out"
   else
-    fail "$usr/bin/$program --version: $out"
+    fail "$usr/bin/$program --version says '$out', not '$program $version'"
   fi
 done
-"$usr/bin/kelo-sim" --version | grep -qx "kelo-sim $version" || fail "kelo-sim does not report $version"
 
 echo "--- desktop entries, icons, AppStream data"
 for app in "${apps[@]}"; do
@@ -93,6 +92,7 @@ if pages=$(pdfinfo "$manual" 2>/dev/null | sed -n 's/^Pages: *//p') && [ "${page
   pictures=$(pdfimages -list "$manual" | tail -n +3 | wc -l)
   echo "kelo manual.pdf: $pages pages, $pictures pictures"
   [ "$pictures" -ge 3 ] || fail "the manual has $pictures pictures"
+  pdftotext -l 1 "$manual" - | grep -qF "Version $version," || fail "the manual's title page does not say $version"
 else
   fail "no manual of several pages at $manual"
 fi

@@ -139,8 +139,7 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
         return {0, false};
     }
     if (args.version) {
-        std::fprintf(context.out, "%s %s\nKelo service software %s\n", kProgram, kCliVersion,
-                     kKeloSuiteVersion);
+        std::fprintf(context.out, "%s %s\n", kProgram, kKeloSuiteVersion);
         return {0, false};
     }
 

@@ -112,8 +112,7 @@ TEST_F(KeloConfigCli, HelpVersionAndWrongArguments) {
 
     status = run({"--version"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readFile(outPath()), std::string("kelo-config-cli 1v3\nKelo service software ") +
-                                       kKeloSuiteVersion + "\n");
+    EXPECT_EQ(readFile(outPath()), std::string("kelo-config-cli ") + kKeloSuiteVersion + "\n");
 
     status = run({"COM12", "status"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);

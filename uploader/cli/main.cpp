@@ -5,7 +5,6 @@
 #include "CliArguments.h"
 #include "ClockTickSource.h"
 #include "Console.h"
-#include "KeloFwVersion.h"
 #include "KeloVersion.h"
 #include "PortRegistry.h"
 #include "ReplyWait.h"
@@ -39,8 +38,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.version) {
-        std::printf("kelofw-cli %d.%d.%d\nKelo service software %s\n", kVersionMajor, kVersionMinor,
-                    kVersionPatch, kKeloSuiteVersion);
+        std::printf("kelofw-cli %s\n", kKeloSuiteVersion);
         return 0;
     }
 

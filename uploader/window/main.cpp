@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "KeloFwVersion.h"
 #include "KeloVersion.h"
 #include "PortRegistry.h"
 #include "Prompts.h"
@@ -13,8 +12,7 @@
 int main(int argc, char** argv) {
     // Answered before Qt starts, so that it works where no display is.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kelofw %d.%d.%d\nKelo service software %s\n", kelofw::kVersionMajor,
-                    kelofw::kVersionMinor, kelofw::kVersionPatch, kKeloSuiteVersion);
+        std::printf("kelofw %s\n", kKeloSuiteVersion);
         return 0;
     }
     QApplication app(argc, argv);
