@@ -31,6 +31,8 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix googletest
   wine wine64
   xvfb xauth xdotool xclip
+  # the Windows installer (wixl) and the checks of both Windows packages
+  wixl unzip
 )
 if [ "${1:-}" = windows ]; then
   packages+=("${windows_packages[@]}")
