@@ -1,10 +1,12 @@
 #include "QtUserDialogs.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QUrl>
 
 #include "AboutDialog.h"
 
@@ -45,6 +47,14 @@ std::optional<std::string> QtUserDialogs::chooseSaveFile() {
 }
 
 void QtUserDialogs::openWithDesktop(const std::string& path, std::function<void()> whenFailed) {
+#ifdef _WIN32
+    // Windows has no opener program: the shell starts the program associated
+    // with the file's type, and says at once when there is none.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str()))) &&
+        whenFailed) {
+        whenFailed();
+    }
+#else
     // The opener's exit status tells whether a program could show the file:
     // starting the opener alone proves nothing on a machine without a PDF
     // viewer. It may run as long as the viewer does, so it is not waited for;
@@ -78,6 +88,7 @@ void QtUserDialogs::openWithDesktop(const std::string& path, std::function<void(
                          }
                      });
     process->start();
+#endif
 }
 
 void QtUserDialogs::showAbout() {
