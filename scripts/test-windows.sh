@@ -4,10 +4,11 @@
 #  2. kelofw-cli.exe and kelo-link-demo.exe against the native simulators, whose
 #     pseudo-terminals Wine sees as COM ports (HKLM\Software\Wine\Ports);
 #  3. both windows on a private X server, driven with xdotool as a person would;
-#  4. the Windows zip (CPack).
+#  4. the Windows zip (CPack);
+#  5. the Windows installer in a fresh Wine folder (scripts/test-windows-installer.sh).
 # It prints the uploader's CPU share during a paced upload and how long it took.
 # Run alone with scripts/test-windows.sh (it builds the native kelo-sim if needed);
-# KELO_WINDOWS_STEPS="unit cli gui zip" picks steps, KELO_SCREENSHOTS=FOLDER
+# KELO_WINDOWS_STEPS="unit cli gui zip installer" picks steps, KELO_SCREENSHOTS=FOLDER
 # saves pictures of both windows there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +41,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-steps=" ${KELO_WINDOWS_STEPS:-unit cli gui zip} "
+steps=" ${KELO_WINDOWS_STEPS:-unit cli gui zip installer} "
 step() {
   [[ "$steps" == *" $1 "* ]]
 }
@@ -363,6 +364,11 @@ if step zip; then
   echo "=== Windows package ==="
   (cd "$win" && cpack -G ZIP >/dev/null)
   ls "$win"/kelo-*.zip
+fi
+
+# --- 5. The installer ---
+if step installer; then
+  bash scripts/test-windows-installer.sh
 fi
 
 echo "Windows part took $(($(date +%s) - began)) s"
