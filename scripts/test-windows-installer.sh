@@ -86,9 +86,9 @@ for exe in "${programs[@]}"; do
   fi
   built=$(find "$win" -name "$exe" -not -path "*/msi-stage/*" -not -path "*/_CPack_Packages/*" | head -1)
   awk -v exe="$exe" -v built="$(stat -c %s "$built")" -v packed="$(stat -c %s "$win/msi-stage/$exe")" \
-    'BEGIN { printf "%-20s %6.1f MB built, %5.1f MB stripped\n", exe, built / 1048576, packed / 1048576 }'
+    'BEGIN { printf "%-20s %6.1f MiB built, %5.1f MiB stripped\n", exe, built / 1048576, packed / 1048576 }'
 done
-ls -l "$zip" "$msi" | awk '{ printf "%s: %.1f MB\n", $NF, $5 / 1048576 }' | sed "s|$win/||"
+ls -l "$zip" "$msi" | awk '{ printf "%s: %.1f MiB\n", $NF, $5 / 1048576 }' | sed "s|$win/||"
 
 # --- A private X server and a fresh Wine folder ---
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
