@@ -20,6 +20,57 @@ if(TARGET kelo-config-cli)
 endif()
 install(TARGETS ${kelo_windows_programs} RUNTIME DESTINATION .)
 
+# Each program carries the suite's version and a description in its file
+# properties; the windows carry their icons, rendered from the same pictures
+# as on Linux, for the Start menu and Explorer.
+enable_language(RC)
+find_program(KELO_RSVG_CONVERT rsvg-convert)
+find_package(Python3 COMPONENTS Interpreter)
+set(kelo_program_descriptions
+  "kelo-config|Kelo Configuration|org.kelo.Configuration"
+  "kelofw|Kelo Firmware Uploader|org.kelo.FirmwareUploader"
+  "kelofw-cli|Kelo firmware upload from a command prompt|"
+  "kelo-config-cli|Kelo Configuration from a command prompt|")
+foreach(entry IN LISTS kelo_program_descriptions)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 KELO_RC_NAME)
+  list(GET fields 1 KELO_RC_DESCRIPTION)
+  list(GET fields 2 app)
+  if(NOT TARGET ${KELO_RC_NAME})
+    continue()
+  endif()
+  set(KELO_RC_ICON "")
+  if(app AND KELO_RSVG_CONVERT AND Python3_Interpreter_FOUND)
+    set(icon_dir ${PROJECT_BINARY_DIR}/icons/${app})
+    set(pictures)
+    foreach(size 16 24 32 48 256)
+      list(APPEND pictures ${icon_dir}/${size}.png)
+    endforeach()
+    set(svg ${PROJECT_SOURCE_DIR}/packaging/icons/${app}.svg)
+    set(ico ${icon_dir}/${app}.ico)
+    set(render_commands)
+    foreach(size 16 24 32 48 256)
+      list(APPEND render_commands COMMAND ${KELO_RSVG_CONVERT} --width=${size} --height=${size}
+                                          --output=${icon_dir}/${size}.png ${svg})
+    endforeach()
+    add_custom_command(OUTPUT ${ico}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+      ${render_commands}
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/windows/pack-ico.py ${ico} ${pictures}
+      DEPENDS ${svg} ${PROJECT_SOURCE_DIR}/packaging/windows/pack-ico.py
+      COMMENT "Windows icon of ${KELO_RC_NAME}"
+      VERBATIM)
+    add_custom_target(${KELO_RC_NAME}_icon DEPENDS ${ico})
+    add_dependencies(${KELO_RC_NAME} ${KELO_RC_NAME}_icon)
+    set(KELO_RC_ICON "1 ICON \"${ico}\"")
+  elseif(app)
+    message(STATUS "rsvg-convert or Python 3 missing: ${KELO_RC_NAME}.exe gets no icon")
+  endif()
+  set(rc ${PROJECT_BINARY_DIR}/resources/${KELO_RC_NAME}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
+  target_sources(${KELO_RC_NAME} PRIVATE ${rc})
+endforeach()
+
 # Help looks for the manual in the program's own folder (among others).
 install(CODE "
   if(NOT EXISTS \"${KELO_MANUAL_PDF}\")
@@ -67,6 +118,13 @@ foreach(file IN LISTS kelo_msi_plain_files)
     "          </Component>\n")
   string(APPEND KELO_WXS_PLAIN_REFS "      <ComponentRef Id=\"${id}\"/>\n")
 endforeach()
+# Kelo Configuration's icon marks the entry among the installed apps.
+set(KELO_WXS_PRODUCT_ICON "")
+if(TARGET kelo-config_icon)
+  string(CONCAT KELO_WXS_PRODUCT_ICON
+    "    <Icon Id=\"KeloConfiguration.ico\" SourceFile=\"icons/org.kelo.Configuration/org.kelo.Configuration.ico\"/>\n"
+    "    <Property Id=\"ARPPRODUCTICON\" Value=\"KeloConfiguration.ico\"/>\n")
+endif()
 set(kelo_wxs ${PROJECT_BINARY_DIR}/kelo.wxs)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/kelo.wxs.in ${kelo_wxs} @ONLY)
 

@@ -118,6 +118,24 @@ start_menu_entries() {
   find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Kelo*' 2>/dev/null || true
 }
 
+# A stand-in PDF viewer for the Help step below: it writes down which file it
+# was asked to show.
+wine reg add 'HKCR\.pdf' /ve /d KeloTest.PdfViewer /f >/dev/null 2>&1
+wine reg add 'HKCR\KeloTest.PdfViewer\shell\open\command' /ve \
+  /d 'C:\windows\system32\cmd.exe /c echo %1> C:\opened.txt' /f >/dev/null 2>&1
+
+# Every file and registry key of the Wine folder before the installer ran
+# (temporary files aside): the removal must bring the folder back to this. Only
+# the folder and keys in which Windows Installer keeps its records may stay,
+# empty: every Windows has them. A record of this product would be a key below.
+installer_records='^(\./windows/Installer|HKEY_LOCAL_MACHINE\\Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\(Features|Products|UpgradeCodes|UserData|S-1-5-18|Components))*)$'
+snapshot() {
+  (cd "$WINEPREFIX/drive_c" && find . -path '*/Temp' -prune -o -path './windows/temp' -prune -o -print |
+    sort)
+  wine reg query 'HKLM\Software' /s 2>/dev/null | tr -d '\r' | grep '^HKEY_' | sort
+}
+snapshot >"$work/before.txt"
+
 echo "=== Silent install of an older version, then of $version over it ==="
 # The same files as an older release, whose text had another name: the upgrade
 # must take it away.
@@ -158,13 +176,12 @@ echo "--- one version: $version"
 for exe in "${programs[@]}"; do
   answer=$(wine "$program_files/$exe" --version 2>&1 | tr -d '\r')
   [ "$answer" = "${exe%.exe} $version" ] || fail "$exe --version says '$answer'"
+  # The version Explorer shows in the file's properties.
+  file_version=$(strings -el "$program_files/$exe" | grep -A1 -x FileVersion | tail -1)
+  [ "$file_version" = "$version" ] || fail "$exe's file properties say version '$file_version'"
 done
 
 echo "=== The installed Kelo Configuration's Help opens the installed manual ==="
-# A stand-in PDF viewer: it writes down which file it was asked to show.
-wine reg add 'HKCR\.pdf' /ve /d KeloTest.PdfViewer /f >/dev/null 2>&1
-wine reg add 'HKCR\KeloTest.PdfViewer\shell\open\command' /ve \
-  /d 'C:\windows\system32\cmd.exe /c echo %1> C:\opened.txt' /f >/dev/null 2>&1
 # Started from another folder, so that Help finds the manual in the program's own.
 (cd "$work" && exec "$repo/scripts/wine-run.sh" "C:\\Program Files\\Kelo\\kelo-config.exe" \
   >"$work/config.log" 2>&1 </dev/null) &
@@ -197,5 +214,10 @@ wine msiexec /x "$msi" /qn || fail "msiexec /x ended with $?"
 [ -z "$(start_menu_entries)" ] || fail "Start-menu entries left: $(start_menu_entries)"
 [ -z "$(installed_entries)" ] || fail "installed-apps entry left: $(installed_entries)"
 ! wine reg query 'HKLM\Software\Kelo' >/dev/null 2>&1 || fail "registry key HKLM\\Software\\Kelo left"
+rm -f "$opened"  # the stand-in viewer's note, not the installer's
+snapshot >"$work/after.txt"
+left=$(diff "$work/before.txt" "$work/after.txt" | sed -n 's/^> //p' | grep -v -E "$installer_records" ||
+  true)
+[ -z "$left" ] || fail "the removal left behind: $left"
 
 echo "Windows installer checks passed ($(($(date +%s) - began)) s)"
