@@ -362,6 +362,9 @@ fi
 # --- 4. The zip ---
 if step zip; then
   echo "=== Windows package ==="
+  if [ ! -f "$native/docs/kelo manual.pdf" ]; then  # the packages carry the native build's manual
+    cmake --preset default >/dev/null && cmake --build --preset default -j"$(nproc)" --target kelo_manual
+  fi
   (cd "$win" && cpack -G ZIP >/dev/null)
   ls "$win"/kelo-*.zip
 fi
