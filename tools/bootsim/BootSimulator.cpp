@@ -137,6 +137,7 @@ void BootSimulator::serve() {
     // Paced replies must leave on time: ask the kernel not to batch our wake-ups.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     m_start = m_inboundFree = m_outboundFree = m_boardFree = m_txStart = nowNs();
+    m_lastDelivered = 0;
     m_deliveries.clear();  // what an earlier run still had to say is gone with its line
     m_unread.clear();
     m_pending.store(0);
@@ -221,14 +222,22 @@ std::int64_t BootSimulator::nextLatencyTick(std::int64_t at) const {
 // reaches the uploader, and queues the replies for then.
 void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, std::int64_t readAt) {
     const auto byteNs = static_cast<std::int64_t>(1e9 * byteSeconds());
-    // The adapter passes what the uploader wrote on at its next tick.
-    const std::int64_t released = nextLatencyTick(readAt);
+    // Bytes towards the board go out at once: a USB adapter passes what the PC
+    // writes on as it comes, and only holds the board's bytes for its tick.
+    std::int64_t sentAt = readAt;
+    if (m_options.hardware && m_lastDelivered > 0 && readAt - m_lastDelivered < byteNs) {
+        // A sender that answers what it just received does so within moments on
+        // a real line; here the scheduler adds its own delay. Take it as having
+        // sent at once, so that the board sees the tightest timing any sender
+        // could give it.
+        sentAt = m_lastDelivered;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         m_lineBytes.fetch_add(1);
         // A byte reaches the board only once its last bit has crossed the line.
-        m_inboundFree = std::max(m_inboundFree, released) + byteNs;
+        m_inboundFree = std::max(m_inboundFree, sentAt) + byteNs;
         std::int64_t takenAt = m_inboundFree;
-        if (!receive(m_inboundFree, takenAt)) {
+        if (!receive(m_inboundFree - byteNs, m_inboundFree, takenAt)) {
             continue;  // lost: the board goes on as if it had never been sent
         }
         BootProtocol::Step step;
@@ -261,14 +270,17 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
     }
 }
 
-// The board's receiver: true when the byte arriving at `arrival` finds room, with
-// `takenAt` set to when the board's program takes it.
-bool BootSimulator::receive(std::int64_t arrival, std::int64_t& takenAt) {
+// The board's receiver: true when the byte whose start bit comes at `startBit`
+// and whose last bit at `arrival` finds room, with `takenAt` set to when the
+// board's program takes it. The byte is lost when its start bit finds three
+// bytes unread; a byte the program takes at that very moment still counts, as
+// the race on the chip goes either way.
+bool BootSimulator::receive(std::int64_t startBit, std::int64_t arrival, std::int64_t& takenAt) {
     takenAt = arrival;
     if (!m_options.hardware) {
         return true;
     }
-    while (!m_unread.empty() && m_unread.front() <= arrival) {
+    while (!m_unread.empty() && m_unread.front() < startBit) {
         m_unread.pop_front();
     }
     if (m_unread.size() >= kReceiverBytes) {
@@ -326,6 +338,7 @@ bool BootSimulator::deliverDue() {
     }
     m_lineBytes.fetch_add(size);
     writeAll(burst, size);
+    m_lastDelivered = due;
     m_pending.fetch_sub(size + (hangUpNow ? 1 : 0));
     if (hangUpNow) {
         hangUp();

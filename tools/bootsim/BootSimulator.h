@@ -29,14 +29,16 @@ struct BootSimOptions {
     BootFaults faults;
     bool paced = false;  // bytes cost their line time at `baud`
     unsigned baud = 19200;
-    // A USB serial adapter between the uploader and the board: bytes in each
-    // direction wait for its next latency tick and cross in a burst. 0: none.
-    // Implies pacing.
+    // A USB serial adapter between the uploader and the board: the board's
+    // bytes wait for its next latency tick and reach the uploader in a burst;
+    // the uploader's go out at once. 0: none. Implies pacing.
     double latencyMs = 0;
     // The board's hardware: its UART holds at most three unread bytes (a two-byte
-    // FIFO and the shift register; a fourth is lost, an overrun), its transmitter
-    // two (the data register and the shift register, so a reply waits for room),
-    // and it reads nothing while it writes a page or erases. Implies pacing.
+    // FIFO and the shift register; a byte whose start bit finds them taken is
+    // lost, an overrun), its transmitter two (the data register and the shift
+    // register, emptied at the line rate): its program waits for room before
+    // each reply byte and reads nothing meanwhile, nor while it writes a page or
+    // erases. Implies pacing.
     bool hardware = false;
     std::string registryIni;  // empty: the user's ports.ini
 };
@@ -89,7 +91,7 @@ private:
     void serve();
     void handle(const std::uint8_t* bytes, std::size_t count);
     void handlePaced(const std::uint8_t* bytes, std::size_t count, std::int64_t readAt);
-    bool receive(std::int64_t arrival, std::int64_t& readAt);
+    bool receive(std::int64_t startBit, std::int64_t arrival, std::int64_t& takenAt);
     void schedule(const Bytes& reply, std::int64_t from);
     bool deliverDue();
     std::int64_t nextLatencyTick(std::int64_t at) const;
@@ -127,6 +129,7 @@ private:
     std::int64_t m_outboundFree = 0;    // the last reply byte has left the board's line
     std::int64_t m_boardFree = 0;       // the board's program may take its next byte
     std::int64_t m_txStart = 0;         // the last reply byte began to shift out
+    std::int64_t m_lastDelivered = 0;   // when the last burst reached the uploader's side
     std::deque<std::int64_t> m_unread;  // when the bytes in the receiver are taken
     struct Delivery {
         std::int64_t at = 0;  // when the byte reaches the uploader's side

@@ -6,7 +6,8 @@
 // receiver, page write and erase times) at 19200 baud, behind an adapter whose
 // bytes cross in bursts at its latency tick: 0 (no adapter), 1 ms (the
 // low-latency setting) and 16 ms (an adapter that ignores it). For each, one
-// command at a time against the largest safe window.
+// command at a time against --window 32: 32 loads and 3 reads in flight, what
+// the board takes.
 //
 // Floor: every byte of every exchange at the line rate, one after the other,
 // which is the best one command at a time can do; a window overlaps the two
@@ -107,15 +108,15 @@ int main(int argc, char** argv) {
     testing::writeHexFile(path, firmware);
 
     std::printf(
-        "Full uploads at 19200 baud to the simulated board's hardware; window %d is "
-        "the largest safe one.\n\n",
-        kMaxCommandWindow);
+        "Full uploads at 19200 baud to the simulated board's hardware; window %d keeps "
+        "%d loads and %d reads in flight.\n\n",
+        kLoadWindow, windowsFor(kLoadWindow).loads, windowsFor(kLoadWindow).reads);
     std::printf(
         "latency  window  exchanges  wall s  floor s  wall/floor  board busy s  "
         "uploader CPU s (%% of wall)  overruns  result\n");
     bool allUploaded = true;
     for (const int latency : latencies) {
-        for (const int window : {1, kMaxCommandWindow}) {
+        for (const int window : {1, kLoadWindow}) {
             const Figures f = uploadOnce(path, latency, window);
             allUploaded = allUploaded && f.uploaded && f.overruns == 0;
             std::printf(

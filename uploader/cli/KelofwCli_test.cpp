@@ -268,33 +268,15 @@ protected:
     }
 };
 
-TEST_F(KelofwCliOnBoardHardware, LargestSafeWindowNeverOverrunsTheBoard) {
+// Any --window is cut down to what the board takes: no overrun, whatever N.
+TEST_F(KelofwCliOnBoardHardware, AnyWindowNeverOverrunsTheBoard) {
     // A faster line shortens the run; the receiver's bound is in bytes, not time.
     startBoard(hardware(115200));
-    const CliRun result = run({onePageFile(), "COM6", "--yes", "--window", "5"});
+    const CliRun result = run({onePageFile(), "COM6", "--yes", "--window", "500"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(board->overruns(), 0u);
     EXPECT_EQ(board->count('R'), 112 * 64);
-}
-
-TEST_F(KelofwCliOnBoardHardware, WindowPastTheLimitOverrunsTheBoardAndFails) {
-    // Only a build for tests lets it through.
-    const CliRun refused = run({onePageFile(), "COM6", "--yes", "--window", "12"});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("--window 12 is too large"), std::string::npos) << refused.err;
-
-    // Twelve "R" at the start of a page's read-back arrive back to back while the
-    // board needs two byte times to answer each: the tenth finds the receiver
-    // full, whatever the uploader's own timing.
-    startBoard(hardware(19200));
-    const CliRun result =
-        run({onePageFile(), "COM6", "--yes", "--window", "12"}, "", KELOFW_CLI_UNCHECKED_PATH);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_GT(board->overruns(), 0u);
-    // The lost bytes are lost commands: the board answers fewer, and the read-back
-    // of the first page fails.
-    EXPECT_EQ(result.err.rfind("Error reading memory at ", 0), 0u) << result.err;
-    EXPECT_LT(board->count('R'), 64);
+    EXPECT_EQ(result.out.find("again"), std::string::npos) << result.out;
 }
 
 TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {

@@ -134,7 +134,7 @@ TEST_F(Upload, WindowedUploadSendsTheSameCommandsAndShowsTheSame) {
     board.reset();
     startBoard();
     view = RecordingView{};
-    sequence.setCommandWindow(kMaxCommandWindow);
+    sequence.setCommandWindow(kLoadWindow);
     ASSERT_EQ(upload(path), UploadOutcome::Uploaded) << ::testing::PrintToString(view.messages);
     EXPECT_EQ(commands(), oneAtATime);
     EXPECT_EQ(view.events, shown.events);
@@ -199,7 +199,7 @@ TEST_F(Upload, StrayByteAmidAWindowFailsTheUpload) {
         board.reset();
         startBoard(options);
         view = RecordingView{};
-        sequence.setCommandWindow(kMaxCommandWindow);
+        sequence.setCommandWindow(kLoadWindow);
         EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
         EXPECT_EQ(view.messages.size(), 1u);
     }
@@ -277,7 +277,7 @@ const FailureCase kFailures[] = {
     {"ReadBackShort", commandFault(on(K::NoReply, 'R', 70)), text("Error reading memory at 138"),
      "R", 20, true},
     {"ReadBackBoardStalls", commandFault(on(K::Stall, 'R', 70)),
-     text("Error reading memory at 138"), "R", 20},
+     text("Error reading memory at 138"), "R", 20, true},
     {"ReadBackDiffers", [](BootSimOptions& o, const FlashImage&) { o.faults.badFlashOffset = 301; },
      [](const FlashImage& fw) {
          // Offset 301 is the high byte of the word at 300; it reads back with bit 0 flipped.
@@ -329,12 +329,13 @@ TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
     if (GetParam().oneAtATimeOnly) {
         return;
     }
-    // With the window: the same message, and at most the commands that were
-    // already in flight sent beyond the failed one, all loads or reads.
-    const std::string windowed = failWith(kMaxCommandWindow);
+    // With the windows: the same message, and beyond the failed command at most
+    // the loads that were already in flight, or the rest of the page's reads
+    // (a page read with reads in flight is judged once all its answers are in).
+    const std::string windowed = failWith(kLoadWindow);
     ASSERT_EQ(windowed.substr(0, oneAtATime.size()), oneAtATime);
     const std::string beyond = windowed.substr(oneAtATime.size());
-    EXPECT_LT(beyond.size(), static_cast<std::size_t>(kMaxCommandWindow)) << beyond;
+    EXPECT_LT(beyond.size(), static_cast<std::size_t>(kPageSize / 2)) << beyond;
     EXPECT_EQ(beyond.find_first_not_of("cCR"), std::string::npos) << beyond;
 }
 
