@@ -143,6 +143,59 @@ TEST_F(Upload, WindowedUploadSendsTheSameCommandsAndShowsTheSame) {
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
 }
 
+// A read-back that misses an answer with reads in flight cannot tell a lost
+// command from a lost answer byte: the page is read again, one command at a
+// time, before it is judged, and the response says so.
+TEST_F(Upload, MissedAnswerInAWindowedReadBackIsReadAgainOneAtATime) {
+    BootSimOptions options;
+    options.faults.commands = {{CommandFault::Kind::NoReply, 'R', 70, 0}};  // page 2, word 6
+    startBoard(options);
+    sequence.setCommandWindow(kLoadWindow);
+    ASSERT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Uploaded)
+        << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(view.response,
+              "Erasing device...OK\r\nProgramming...OK\r\nVerifying...\r\n"
+              "Reading page at 0x0080 again, one command at a time\r\nOK\r\n"
+              "Setting lock bits...OK\r\n");
+    // Page 2 twice: 64 reads in flight, then "A" and 64 reads again.
+    EXPECT_EQ(board->count('R'), 113 * 64);
+    const std::string log = commands();
+    const std::string page = "A" + std::string(64, 'R');
+    EXPECT_NE(log.find("L" + page + page + page + page + "A"), std::string::npos);
+}
+
+// The board's receiver and transmitter at 19200 baud, the first page only
+// holding data. Five reads in flight, topped up one per answer, overrun it: a
+// read is lost, and its page is read again (here the upload stops there). The
+// windows derived from the board never overrun it.
+TEST_F(Upload, OldWindowOfFiveOverrunsTheBoardAndTheDerivedWindowsDoNot) {
+    FlashImage onePage{};
+    resetImage(onePage);
+    std::copy_n(firmware.begin(), kPageSize, onePage.begin());
+    const std::string path = firmwareFile(onePage, "one-page.hex");
+    BootSimOptions options;
+    options.hardware = true;
+
+    startBoard(options);
+    sequence.setCommandWindows({5, 5});
+    // Every page would cost the wait for its missing answer: one is enough.
+    wait.setStopRequest([this] { return view.response.find(" again, ") != std::string::npos; });
+    EXPECT_EQ(upload(path), UploadOutcome::Interrupted);
+    EXPECT_GT(board->overruns(), 0u);
+    EXPECT_EQ(sequence.position().stage, UploadStage::Verifying);
+    EXPECT_NE(view.response.find("Verifying...\r\nReading page at 0x"), std::string::npos);
+    wait.setStopRequest({});
+
+    board.reset();
+    startBoard(options);
+    view = RecordingView{};
+    sequence.setCommandWindow(kLoadWindow);
+    EXPECT_EQ(upload(path), UploadOutcome::Uploaded) << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(board->overruns(), 0u);
+    EXPECT_EQ(view.response.find("again"), std::string::npos);
+    EXPECT_EQ(board->count('R'), 112 * 64);
+}
+
 TEST_F(Upload, PowerBoardAskedAndDeclined) {
     BootSimOptions options;
     options.board = "KELOPWR";
