@@ -72,11 +72,13 @@ constexpr StepRow kSteps[] = {
      1, "Cannot end programming mode"},
     {BootStep::Verify, UploadStage::NotStarted, kReplyTicks, "Verifying...", false, true, nullptr,
      0, nullptr, kOk},
+    {BootStep::Compare, UploadStage::NotStarted, kReplyTicks, "Verifying...", true, true, nullptr,
+     0, nullptr, kOk},
     {BootStep::LockBits, UploadStage::Locking, kReplyTicks, "Setting lock bits...", false, false,
      "l\xCC", 2, "Cannot set lock bits", kOk},
     {BootStep::CheckUnchanged, UploadStage::NotStarted, kReplyTicks,
-     "Comparing the board with the file...", false, true},
-    {BootStep::ReadApplication, UploadStage::NotStarted, kReplyTicks, "Reading...", false, true,
+     "Comparing the board with the file...", true, true},
+    {BootStep::ReadApplication, UploadStage::NotStarted, kReplyTicks, "Reading...", true, true,
      nullptr, 0, nullptr, kOk},
 };
 
@@ -90,7 +92,7 @@ const StepRow& rowFor(BootStep step) {
 }
 
 constexpr BootStep kVerifySteps[] = {BootStep::Identify, BootStep::CheckSignature,
-                                     BootStep::Verify};
+                                     BootStep::Compare};
 constexpr BootStep kIfDifferentSteps[] = {
     BootStep::Identify, BootStep::CheckSignature,   BootStep::CheckUnchanged,
     BootStep::Confirm,  BootStep::EnterProgramming, BootStep::Erase,
@@ -266,6 +268,7 @@ std::optional<UploadOutcome> UploadSequence::step(BootStep step) {
                 end = program();
                 break;
             case BootStep::Verify:
+            case BootStep::Compare:
                 end = compare();
                 break;
             case BootStep::CheckUnchanged:
@@ -394,17 +397,17 @@ std::optional<UploadOutcome> UploadSequence::readPage(int offset, std::vector<By
         return end;
     }
     CommandPipeline reads = pageReads(m_windows.reads);
-    bool missed = false;
-    for (int k = 0; k < kPageSize / 2 && !missed; ++k) {
+    for (int k = 0; k < kPageSize / 2; ++k) {
         if (!reads.nextReply()) {
             return interrupted();
         }
         words.push_back(reads.reply());
-        // One command at a time, the caller judges each answer as it comes.
-        missed = m_windows.reads > 1 && words.back().size() < 2;
+        if (words.back().size() < 2) {
+            break;  // missed: nothing more is sent for this page
+        }
     }
-    if (!missed) {
-        return std::nullopt;
+    if (m_windows.reads <= 1 || words.back().size() >= 2) {
+        return std::nullopt;  // one at a time, a missed answer is the board's
     }
     // An answer missed with reads in flight: a command or an answer byte may
     // have been lost on the line, which shifts every answer after it. Read the

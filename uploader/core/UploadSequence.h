@@ -55,6 +55,7 @@ enum class BootStep {
     Program,           // "A", "c"/"C" pairs, "A", "m" for each page with data
     LeaveProgramming,  // "L"
     Verify,            // "A" and "R" for every application page, compared with the image
+    Compare,           // as Verify, on a line of its own right after the signature
     LockBits,          // "l" 0xCC
     CheckUnchanged,    // as Verify, but a difference ends the check, not the run
     ReadApplication,   // "A" and "R" for every application page, into the image
