@@ -168,12 +168,23 @@ void BootSimulator::serve() {
             continue;
         }
         std::uint8_t buffer[256];
-        const ssize_t n = ::read(master(), buffer, sizeof buffer);
+        ssize_t n = 0;
+        {
+            // Read and counted under the lock, so that silenced() never finds the
+            // uploader's bytes neither on the line nor counted.
+            std::lock_guard lock(m_mutex);
+            n = ::read(master(), buffer, sizeof buffer);
+            m_unfed = n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
         if (n > 0) {
             if (isPaced()) {
                 handlePaced(buffer, static_cast<std::size_t>(n), nowNs());
             } else {
                 handle(buffer, static_cast<std::size_t>(n));
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_unfed = 0;  // also the bytes lost or left after a hang-up
             }
             if (m_hungUp.load()) {
                 return;
@@ -192,6 +203,7 @@ void BootSimulator::handle(const std::uint8_t* bytes, std::size_t count) {
         {
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
+            --m_unfed;
             if (m_protocol.silenced()) {
                 m_finishedChanged.notify_all();
             }
@@ -245,6 +257,7 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
         {
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
+            --m_unfed;
             command = m_protocol.lastCommand();
             if (m_protocol.silenced()) {
                 m_finishedChanged.notify_all();
@@ -398,7 +411,12 @@ int BootSimulator::count(char command) const {
 
 bool BootSimulator::silenced() const {
     std::lock_guard lock(m_mutex);
-    return m_protocol.silenced() && m_pending.load() == 0;
+    if (!m_protocol.silenced() || m_pending.load() != 0 || m_unfed != 0) {
+        return false;
+    }
+    // Bytes the uploader has sent and this thread has not read yet will wake it.
+    pollfd input{master(), POLLIN, 0};
+    return ::poll(&input, 1, 0) == 0;
 }
 
 bool BootSimulator::waitUntilSilenced(int timeoutMs) {

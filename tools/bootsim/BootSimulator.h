@@ -138,6 +138,7 @@ private:
     };
     std::deque<Delivery> m_deliveries;
     std::atomic<std::size_t> m_pending{0};
+    std::size_t m_unfed = 0;  // read from the line, not yet fed to the protocol; guarded by m_mutex
 };
 
 }  // namespace bootsim
