@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kelo-sim boot --com N [--board KELOINT|KELOPWR] [faults] [--paced]\n"
-    "                     [--latency MS] [--hardware]\n"
+    "                     [--latency MS] [--hardware] [--log FILE]\n"
     "\n"
     "Plays a Kelo board's bootloader (ATmega168, 19200 baud) on a pseudo-terminal\n"
     "and enters it in the port registry as COM N, so that kelofw and kelofw-cli can\n"
@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  --com N              the COM number to take (1 to 255); a number that a real\n"
     "                       device present now holds is refused\n"
     "  --board NAME         what \"S\" answers: KELOINT (default) or KELOPWR\n"
+    "  --log FILE           add every command taken to FILE, one line each: its\n"
+    "                       letter and argument bytes in hexadecimal (\"A 01 00\")\n"
     "  --paced              every byte costs its time at 19200 baud, as on a real line\n"
     "  --latency MS         play a USB serial adapter too: the board's bytes wait for\n"
     "                       its next tick, every MS milliseconds (0 to 100; 1 for a\n"
@@ -135,6 +137,8 @@ bool parseBootSimArguments(const std::vector<std::string>& args, BootSimCommandL
                 return false;
             }
             out.options.board = value;
+        } else if (arg == "--log") {
+            out.options.commandLogFile = value;
         } else if (arg == "--latency") {
             if (!parseNumber(value, 0, 100, number)) {
                 error = "--latency needs milliseconds from 0 to 100, not " + value;

@@ -55,6 +55,14 @@ bool BootSimulator::start() {
         stop();
         return false;
     }
+    if (!m_options.commandLogFile.empty() && m_commandLog == nullptr) {
+        m_commandLog = std::fopen(m_options.commandLogFile.c_str(), "a");
+        if (m_commandLog == nullptr) {
+            m_error = "cannot write " + m_options.commandLogFile + ": " + std::strerror(errno);
+            stop();
+            return false;
+        }
+    }
     if (m_options.com > 0 && !m_lease.take(m_options.com, m_slavePath, m_options.registryIni)) {
         m_error = m_lease.error();
         stop();
@@ -81,6 +89,10 @@ void BootSimulator::stop() {
     }
     m_lease.giveBack();
     hangUp();
+    if (m_commandLog != nullptr) {
+        std::fclose(m_commandLog);
+        m_commandLog = nullptr;
+    }
     for (int& fd : m_wakePipe) {
         if (fd >= 0) {
             ::close(fd);
@@ -199,11 +211,15 @@ void BootSimulator::serve() {
 void BootSimulator::handle(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         m_lineBytes.fetch_add(1);
+        m_inboundBytes.fetch_add(1);
         BootProtocol::Step step;
         {
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
             --m_unfed;
+            if (step.complete) {
+                logCommand();
+            }
             if (m_protocol.silenced()) {
                 m_finishedChanged.notify_all();
             }
@@ -246,6 +262,7 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
     }
     for (std::size_t i = 0; i < count; ++i) {
         m_lineBytes.fetch_add(1);
+        m_inboundBytes.fetch_add(1);
         // A byte reaches the board only once its last bit has crossed the line.
         m_inboundFree = std::max(m_inboundFree, sentAt) + byteNs;
         std::int64_t takenAt = m_inboundFree;
@@ -258,6 +275,9 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
             --m_unfed;
+            if (step.complete) {
+                logCommand();
+            }
             command = m_protocol.lastCommand();
             if (m_protocol.silenced()) {
                 m_finishedChanged.notify_all();
@@ -359,6 +379,21 @@ bool BootSimulator::deliverDue() {
         return false;
     }
     return true;
+}
+
+void BootSimulator::logCommand() {
+    if (m_commandLog == nullptr) {
+        return;
+    }
+    std::string line(1, m_protocol.lastCommand());
+    for (const std::uint8_t byte : m_protocol.lastArguments()) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", byte);
+        line += hex;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), m_commandLog);
+    std::fflush(m_commandLog);
 }
 
 void BootSimulator::writeAll(const std::uint8_t* data, std::size_t size) {

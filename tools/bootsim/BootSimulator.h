@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,9 @@ struct BootSimOptions {
     // erases. Implies pacing.
     bool hardware = false;
     std::string registryIni;  // empty: the user's ports.ini
+    // Every command taken is added to this file as a line: its letter and its
+    // argument bytes in hexadecimal ("A 01 00", "c 3F", "R"). Empty: none.
+    std::string commandLogFile;
 };
 
 class BootSimulator {
@@ -76,6 +80,8 @@ public:
     bool hungUp() const { return m_hungUp.load(); }
     // Bytes that crossed the line in both directions.
     std::uint64_t lineBytes() const { return m_lineBytes.load(); }
+    // Of those, the bytes towards the board.
+    std::uint64_t inboundBytes() const { return m_inboundBytes.load(); }
     // Time one byte takes on the line (start, 8 data bits, stop).
     double byteSeconds() const { return 10.0 / m_options.baud; }
     // Bytes the board's receiver lost because three unread bytes filled it.
@@ -99,6 +105,8 @@ private:
         return m_options.paced || m_options.hardware || m_options.latencyMs > 0;
     }
     void writeAll(const std::uint8_t* data, std::size_t size);
+    // Adds the command just taken to the command log file; under m_mutex.
+    void logCommand();
     void hangUp();
 
     BootSimOptions m_options;
@@ -108,6 +116,7 @@ private:
     int master() const { return m_line ? m_line->master() : -1; }
 
     std::optional<platform::PseudoTerminal> m_line;
+    std::FILE* m_commandLog = nullptr;
     int m_wakePipe[2] = {-1, -1};
     std::string m_slavePath;
     std::string m_error;
@@ -118,6 +127,7 @@ private:
     bool m_finished = false;  // the thread has ended; guarded by m_mutex
     std::atomic<bool> m_hungUp{false};
     std::atomic<std::uint64_t> m_lineBytes{0};
+    std::atomic<std::uint64_t> m_inboundBytes{0};
     std::atomic<std::uint64_t> m_overruns{0};
     std::atomic<std::int64_t> m_busyNs{0};
 

@@ -286,7 +286,9 @@ TEST_F(KelofwCliOnBoardHardware, AnyWindowNeverOverrunsTheBoard) {
 class KelofwCliAfterUpload : public KelofwCli {
 protected:
     void SetUp() override {
-        startBoard();
+        bootsim::BootSimOptions options;
+        options.commandLogFile = commandLogFile();
+        startBoard(options);
         const CliRun uploaded = run({firmwareFile(), "COM6", "--yes"});
         ASSERT_EQ(uploaded.status, 0) << uploaded.err;
         uploadLog = board->commandLog();
@@ -296,6 +298,7 @@ protected:
     static void expectNothingChanging(const std::string& log) {
         EXPECT_EQ(log.find_first_of("PecCmLl"), std::string::npos) << log;
     }
+    std::string commandLogFile() const { return home.root() + "/commands.log"; }
     std::string uploadLog;
 };
 
@@ -350,6 +353,22 @@ TEST_F(KelofwCliAfterUpload, VerifyOnlyPassesOnTheBoardAndFailsOnOneChangedByte)
     expectNothingChanging(since());
     const auto flash = board->flash();
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + 14336, flash.begin()));
+
+    // The simulator's own log, one command a line with its argument bytes: after
+    // the upload's lock, only identification, addresses and reads.
+    std::istringstream log(readFile(commandLogFile()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), board->commandLog().size());
+    const auto lock = std::find(lines.begin(), lines.end(), "l CC");
+    ASSERT_NE(lock, lines.end());
+    EXPECT_EQ(*std::next(lock), "S");
+    EXPECT_EQ(*std::next(lock, 3), "A 00 00");
+    for (auto line = std::next(lock); line != lines.end(); ++line) {
+        EXPECT_NE(std::string("SsAR").find(line->front()), std::string::npos) << *line;
+    }
 }
 
 TEST_F(KelofwCliAfterUpload, IfDifferentSkipsTheSameFirmwareAndUploadsAChangedOne) {
