@@ -21,9 +21,11 @@ namespace kelofw {
 // The bootloader serves one command at a time and waits for its transmitter
 // (the data register and the shift register, emptied at the line rate of one
 // byte time T each) before each reply byte; only while it waits does it leave
-// bytes unread. "A", "m", "e", "l", "L" and "P" are sent alone and their answer
+// bytes unread. "m", "e", "l", "L" and "P" are sent alone and their answer
 // awaited, and "m" and "e" answer after the work, so busy times never meet a
-// window. A command counts as in flight from its sending until its whole answer
+// window. "A" (three bytes in, one out) goes with a page's loads, before and
+// after them, and before a page's reads, when the board is idle and both its
+// receiver and transmitter are empty; it counts as one command of the window. A command counts as in flight from its sending until its whole answer
 // has been read here; answers held in a USB adapter have left the board and
 // only make the count err on the safe side.
 //

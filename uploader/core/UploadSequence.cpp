@@ -364,10 +364,10 @@ std::optional<UploadOutcome> UploadSequence::program() {
         if (!blankAt(a)) {
             ++m_position.page;
             const std::string addressFailure = "Error setting address at " + std::to_string(a);
-            if (const auto end = acknowledge(setAddress(a), addressFailure)) {
+            CommandPipeline loads = pageLoads(a);
+            if (const auto end = takeAddressReply(loads, addressFailure)) {
                 return end;
             }
-            CommandPipeline loads = pageLoads(a);
             for (int k = 0; k < kPageSize; ++k) {
                 if (!loads.nextReply()) {
                     return interrupted();
@@ -378,7 +378,7 @@ std::optional<UploadOutcome> UploadSequence::program() {
                                 std::to_string(a + k));
                 }
             }
-            if (const auto end = acknowledge(setAddress(a), addressFailure)) {
+            if (const auto end = takeAddressReply(loads, addressFailure)) {
                 return end;
             }
             if (const auto end = acknowledge("m", "Error writing page at " + std::to_string(a))) {
@@ -390,13 +390,24 @@ std::optional<UploadOutcome> UploadSequence::program() {
     return std::nullopt;
 }
 
+std::optional<UploadOutcome> UploadSequence::takeAddressReply(CommandPipeline& commands,
+                                                              const std::string& failure) {
+    if (!commands.nextReply()) {
+        return interrupted();
+    }
+    if (commands.reply() != kAck) {
+        return fail(failure);
+    }
+    return std::nullopt;
+}
+
 std::optional<UploadOutcome> UploadSequence::readPage(int offset, std::vector<Bytes>& words) {
     words.clear();
     const std::string addressFailure = "Error setting address at " + std::to_string(offset);
-    if (const auto end = acknowledge(setAddress(offset), addressFailure)) {
+    CommandPipeline reads = pageReads(offset, m_windows.reads);
+    if (const auto end = takeAddressReply(reads, addressFailure)) {
         return end;
     }
-    CommandPipeline reads = pageReads(m_windows.reads);
     for (int k = 0; k < kPageSize / 2; ++k) {
         if (!reads.nextReply()) {
             return interrupted();
@@ -417,10 +428,10 @@ std::optional<UploadOutcome> UploadSequence::readPage(int offset, std::vector<By
     while (!m_port.readBytes().empty()) {
     }
     words.clear();
-    if (const auto end = acknowledge(setAddress(offset), addressFailure)) {
+    CommandPipeline again = pageReads(offset, 1);
+    if (const auto end = takeAddressReply(again, addressFailure)) {
         return end;
     }
-    CommandPipeline again = pageReads(1);
     for (int k = 0; k < kPageSize / 2; ++k) {
         if (!again.nextReply()) {
             return interrupted();
@@ -441,13 +452,13 @@ std::optional<UploadOutcome> UploadSequence::compare() {
         m_position = {stage, a / kPageSize + 1, kApplicationSize / kPageSize};
         // One command at a time, each answer is judged before the next is sent.
         const bool oneAtATime = m_windows.reads <= 1;
-        const std::string addressFailure = "Error setting address at " + std::to_string(a);
         std::optional<CommandPipeline> reads;
         if (oneAtATime) {
-            if (const auto end = acknowledge(setAddress(a), addressFailure)) {
+            reads.emplace(pageReads(a, 1));
+            if (const auto end =
+                    takeAddressReply(*reads, "Error setting address at " + std::to_string(a))) {
                 return end;
             }
-            reads.emplace(pageReads(1));
         } else if (const auto end = readPage(a, words)) {
             return end;
         }
@@ -534,20 +545,29 @@ bool UploadSequence::exchange(const Bytes& command, int replyLength) {
     return !m_wait.interrupted();
 }
 
-// The 64 "c"/"C" pairs that fill the page buffer with the page at `offset`.
+// The page's address, the 64 "c"/"C" pairs that fill the page buffer with the
+// page at `offset`, and the address again for the page write. The addresses go
+// with the loads: none of them makes the board wait for its transmitter (three
+// bytes in, one out), and the page write ("m") is sent alone once every answer
+// before it was judged.
 CommandPipeline UploadSequence::pageLoads(int offset) const {
-    std::vector<CommandPipeline::Command> loads;
+    std::vector<CommandPipeline::Command> loads{{setAddress(offset), 1}};
     for (int k = 0; k < kPageSize; ++k) {
         loads.push_back(
             {withByte(k % 2 == 0 ? 'c' : 'C', m_image[static_cast<std::size_t>(offset + k)]), 1});
     }
+    loads.push_back({setAddress(offset), 1});
     return CommandPipeline(m_port, m_wait, m_windows.loads, std::move(loads));
 }
 
-// The 64 "R" that read a page back, two bytes each.
-CommandPipeline UploadSequence::pageReads(int window) const {
-    return CommandPipeline(m_port, m_wait, window,
-                           std::vector<CommandPipeline::Command>(kPageSize / 2, {"R", 2}));
+// The page's address, then the 64 "R" that read it back, two bytes each. The
+// address is sent while the board is idle and its receiver and transmitter
+// empty (every answer before it was read), so it takes the three bytes as they
+// come and its one-byte answer delays the reads' answers, not their taking.
+CommandPipeline UploadSequence::pageReads(int offset, int window) const {
+    std::vector<CommandPipeline::Command> reads{{setAddress(offset), 1}};
+    reads.resize(1 + kPageSize / 2, {"R", 2});
+    return CommandPipeline(m_port, m_wait, window, std::move(reads));
 }
 
 bool UploadSequence::acknowledged() const {

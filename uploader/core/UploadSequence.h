@@ -118,7 +118,11 @@ private:
     void closePort();
     static Bytes setAddress(int offset);
     CommandPipeline pageLoads(int offset) const;
-    CommandPipeline pageReads(int window) const;
+    CommandPipeline pageReads(int offset, int window) const;
+    // Takes the answer to the "A" that leads `commands`; fails with `failure`
+    // unless it is the acknowledgement.
+    std::optional<UploadOutcome> takeAddressReply(CommandPipeline& commands,
+                                                  const std::string& failure);
 
     std::optional<UploadOutcome> identifyBoard();
     std::optional<UploadOutcome> checkSignature();

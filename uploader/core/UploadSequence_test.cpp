@@ -264,9 +264,10 @@ struct FailureCase {
     std::function<std::string(const FlashImage&)> message;
     const char* lastCommand;  // nothing is sent after it
     int ticksWaited = 0;      // a withheld reply is waited for this many ticks
-    // The board skips one reply yet answers the commands after it. With several
-    // commands in flight that cannot be told, from the replies alone, from a
-    // missing last reply: such a board is caught, but not at this offset.
+    // The board skips one reply yet answers the commands after it, or the line
+    // dies with answers still on it. With several commands in flight that
+    // cannot be told, from the replies alone, from a missing earlier or last
+    // reply: such a board is caught, but not at this offset.
     bool oneAtATimeOnly = false;
 };
 
@@ -340,7 +341,7 @@ const FailureCase kFailures[] = {
      "R"},
     {"LockBitsRefused", commandFault(on(K::WrongByte, 'l', 1)), text("Cannot set lock bits"), "l"},
     {"LineHangsUpMidPage", [](BootSimOptions& o, const FlashImage&) { o.faults.hangUpAfter = 5; },
-     text("Error programming low data byte at 0"), "A"},
+     text("Error programming low data byte at 0"), "A", 0, true},
 };
 
 class UploadFailure : public Upload, public ::testing::WithParamInterface<FailureCase> {
@@ -380,6 +381,23 @@ TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
     const std::string oneAtATime = failWith(1);
     EXPECT_EQ(oneAtATime.back(), GetParam().lastCommand[0]) << "sent after the failed reply";
     if (GetParam().oneAtATimeOnly) {
+        // Still caught with commands in flight, or read again and found good.
+        BootSimOptions options;
+        GetParam().fault(options, firmware);
+        board.reset();
+        startBoard(options);
+        view = RecordingView{};
+        sequence.setCommandWindow(kLoadWindow);
+        const UploadOutcome outcome = upload(firmwareFile(firmware));
+        if (outcome != UploadOutcome::Uploaded) {
+            EXPECT_EQ(outcome, UploadOutcome::Failed);
+            EXPECT_EQ(view.messages.size(), 1u);
+        } else {
+            EXPECT_NE(view.response.find(" again, one command at a time"), std::string::npos);
+            const auto flash = board->flash();
+            EXPECT_TRUE(
+                std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
+        }
         return;
     }
     // With the windows: the same message, and beyond the failed command at most
