@@ -23,11 +23,11 @@ namespace kelofw {
 // byte time T each) before each reply byte; only while it waits does it leave
 // bytes unread. "m", "e", "l", "L" and "P" are sent alone and their answer
 // awaited, and "m" and "e" answer after the work, so busy times never meet a
-// window. "A" (three bytes in, one out) goes with a page's loads, before and
-// after them, and before a page's reads, when the board is idle and both its
-// receiver and transmitter are empty; it counts as one command of the window. A command counts as in flight from its sending until its whole answer
-// has been read here; answers held in a USB adapter have left the board and
-// only make the count err on the safe side.
+// window. "A" (three bytes in, one out) never makes the board wait: it goes
+// with a page's loads, before and after them, and before a page's reads, and
+// counts as one command of the window. A command counts as in flight from its
+// sending until its whole answer has been read here; answers held in a USB
+// adapter have left the board and only make the count err on the safe side.
 //
 // Loads ("c"/"C" and a data byte: two bytes in, one out). A load's answer is
 // queued when its second byte has arrived, at least 2T after the answer before
@@ -52,9 +52,10 @@ inline constexpr int kLoadWindow = 32;
 //   W = 4: three, full, no byte of margin;
 //   W = 3: two, one byte free.
 // A later adapter tick only delays the top-up, while the bootloader goes on
-// taking reads, so the receiver holds no more at any latency. The first reads
-// of a page, sent together after the "A" was answered, find the receiver empty
-// and the bootloader idle: it takes R(1) as it arrives and R(2) T later.
+// taking reads, so the receiver holds no more at any latency. A page starts
+// with the board idle (every answer before was read): "A", R(1) and R(2) go
+// out together; the bootloader takes each as it arrives, R(2) as the answer to
+// "A" ends, and R(3), sent on that answer, arrives after R(2): two bytes.
 inline constexpr int kReadWindow = 3;
 
 // The windows of one run: how many loads and how many reads may be in flight.
