@@ -15,8 +15,11 @@ namespace kelofw {
 
 namespace fs = std::filesystem;
 
-bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+bool writeWholeFile(const std::string& name, const std::string& bytes, std::string& error) {
     std::error_code status;
+    // A symbolic link stays: the file it names is replaced.
+    const std::string path =
+        fs::is_symlink(name, status) ? fs::weakly_canonical(name, status).string() : name;
     if (fs::exists(path, status) && !fs::is_regular_file(path, status)) {
         error = "it is no regular file";
         return false;
