@@ -102,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(told && view.messages.empty());
             break;
         case UploadOutcome::NotStarted:
-            FUZZ_CHECK(false);  // the file is good and a port is given
+        case UploadOutcome::Identified:
+        case UploadOutcome::Verified:
+        case UploadOutcome::Unchanged:
+        case UploadOutcome::ReadBack:
+            FUZZ_CHECK(false);  // the file is good, a port is given, and this is an upload
     }
     return 0;
 }

@@ -48,6 +48,8 @@ public:
     bool silenced() const { return m_silenced; }
     // The command letter of the last whole command taken.
     char lastCommand() const { return m_log.empty() ? char{0} : m_log.back(); }
+    // The argument bytes of that command.
+    const Bytes& lastArguments() const { return m_args; }
 
     // Sets the flash without going through the protocol (tests of read-back).
     void fill(std::uint8_t value);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -15,27 +16,34 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kelo-sim boot --com N [--board KELOINT|KELOPWR] [faults] [--paced]\n"
-    "                     [--latency MS] [--hardware]\n"
+    "                     [--latency MS] [--hardware] [--log FILE]\n"
     "\n"
     "Plays a Kelo board's bootloader (ATmega168, 19200 baud) on a pseudo-terminal\n"
     "and enters it in the port registry as COM N, so that kelofw and kelofw-cli can\n"
-    "upload to it. Runs until interrupted (Ctrl+C), then gives the number back as it\n"
-    "was.\n"
+    "upload to it. Its flash stays as the uploads of one run leave it. Runs until\n"
+    "interrupted (Ctrl+C), then lists the commands it took and gives the number back\n"
+    "as it was.\n"
     "\n"
     "  --com N              the COM number to take (1 to 255); a number that a real\n"
     "                       device present now holds is refused\n"
     "  --board NAME         what \"S\" answers: KELOINT (default) or KELOPWR\n"
+    "  --log FILE           add every command taken to FILE, one line each: its\n"
+    "                       letter and argument bytes in hexadecimal (\"A 01 00\")\n"
     "  --paced              every byte costs its time at 19200 baud, as on a real line\n"
-    "  --latency MS         play a USB serial adapter too: the bytes of each direction\n"
-    "                       wait for its next tick, every MS milliseconds (0 to 100;\n"
-    "                       1 for a low-latency setting, 16 for an adapter ignoring it),\n"
-    "                       and cross in a burst; implies --paced\n"
+    "  --latency MS         play a USB serial adapter too: the board's bytes wait for\n"
+    "                       its next tick, every MS milliseconds (0 to 100; 1 for a\n"
+    "                       low-latency setting, 16 for an adapter ignoring it), and\n"
+    "                       reach the PC in a burst; the PC's bytes go out at once;\n"
+    "                       implies --paced\n"
     "  --hardware           play the board's hardware too: its receiver holds three\n"
     "                       unread bytes (a two-byte FIFO and the shift register) and\n"
-    "                       loses the next one (an overrun, counted and reported at\n"
-    "                       exit; the board then misreads the commands, as a real one\n"
-    "                       would); a page write takes 4.5 ms and the erase 9 ms a\n"
-    "                       page, reading nothing meanwhile; implies --paced\n"
+    "                       loses a byte whose start bit finds them taken (an overrun,\n"
+    "                       counted and reported at exit; the board then misreads the\n"
+    "                       commands, as a real one would); its transmitter holds two\n"
+    "                       (the data register and the shift register) and the board\n"
+    "                       waits for room before each reply byte, reading nothing\n"
+    "                       meanwhile; a page write takes 4.5 ms and the erase 9 ms a\n"
+    "                       page, reading nothing meanwhile either; implies --paced\n"
     "\n"
     "Faults (each may be given more than once; L is a command letter, N counts from 1):\n"
     "  --no-reply L:N       take the Nth command L but never answer it\n"
@@ -74,6 +82,24 @@ bool parseSignature(const std::string& text, std::array<std::uint8_t, 3>& out) {
 
 }  // namespace
 
+std::string commandCounts(const std::string& log) {
+    std::string counts;
+    std::string seen;
+    for (const char command : log) {
+        if (seen.find(command) != std::string::npos) {
+            continue;
+        }
+        seen += command;
+        const auto times = std::count(log.begin(), log.end(), command);
+        char name[8] = {command, 0};
+        if (command <= ' ' || command >= 0x7F) {
+            std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned char>(command));
+        }
+        counts += (counts.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(times);
+    }
+    return counts.empty() ? "none" : counts;
+}
+
 bool parseBootSimArguments(const std::vector<std::string>& args, BootSimCommandLine& out,
                            std::string& error) {
     out = {};
@@ -111,6 +137,8 @@ bool parseBootSimArguments(const std::vector<std::string>& args, BootSimCommandL
                 return false;
             }
             out.options.board = value;
+        } else if (arg == "--log") {
+            out.options.commandLogFile = value;
         } else if (arg == "--latency") {
             if (!parseNumber(value, 0, 100, number)) {
                 error = "--latency needs milliseconds from 0 to 100, not " + value;
@@ -218,6 +246,7 @@ int runBootloaderSimulator(int argc, char** argv) {
     }
     simulator.stop();
     watcher.join();
+    std::printf("Commands taken: %s\n", commandCounts(simulator.commandLog()).c_str());
     if (options.hardware) {
         // An overrun means the uploader sent faster than the board can take: the
         // board misread what followed, so the run does not count as a success.

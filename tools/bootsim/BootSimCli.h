@@ -19,4 +19,8 @@ struct BootSimCommandLine {
 bool parseBootSimArguments(const std::vector<std::string>& args, BootSimCommandLine& out,
                            std::string& error);
 
+// The commands of `log` (one letter each, in order) counted per letter, in the
+// order each first came: "S 2, s 2, A 224, R 14336"; "none" for none.
+std::string commandCounts(const std::string& log);
+
 }  // namespace bootsim

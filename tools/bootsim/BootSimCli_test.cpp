@@ -29,7 +29,9 @@ TEST(BootSimArguments, ReadsEveryOption) {
                                        "R:9",
                                        "--latency",
                                        "16",
-                                       "--hardware"},
+                                       "--hardware",
+                                       "--log",
+                                       "commands.log"},
                                       line, error))
         << error;
     EXPECT_EQ(line.options.com, 7);
@@ -44,6 +46,7 @@ TEST(BootSimArguments, ReadsEveryOption) {
     EXPECT_EQ(line.options.faults.badFlashOffset, 300);
     EXPECT_EQ(line.options.faults.hangUpAfter, 12);
     EXPECT_TRUE(line.options.paced);
+    EXPECT_EQ(line.options.commandLogFile, "commands.log");
 }
 
 TEST(BootSimArguments, RejectsWrongArguments) {

@@ -55,6 +55,14 @@ bool BootSimulator::start() {
         stop();
         return false;
     }
+    if (!m_options.commandLogFile.empty() && m_commandLog == nullptr) {
+        m_commandLog = std::fopen(m_options.commandLogFile.c_str(), "a");
+        if (m_commandLog == nullptr) {
+            m_error = "cannot write " + m_options.commandLogFile + ": " + std::strerror(errno);
+            stop();
+            return false;
+        }
+    }
     if (m_options.com > 0 && !m_lease.take(m_options.com, m_slavePath, m_options.registryIni)) {
         m_error = m_lease.error();
         stop();
@@ -81,6 +89,10 @@ void BootSimulator::stop() {
     }
     m_lease.giveBack();
     hangUp();
+    if (m_commandLog != nullptr) {
+        std::fclose(m_commandLog);
+        m_commandLog = nullptr;
+    }
     for (int& fd : m_wakePipe) {
         if (fd >= 0) {
             ::close(fd);
@@ -137,6 +149,7 @@ void BootSimulator::serve() {
     // Paced replies must leave on time: ask the kernel not to batch our wake-ups.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     m_start = m_inboundFree = m_outboundFree = m_boardFree = m_txStart = nowNs();
+    m_lastDelivered = 0;
     m_deliveries.clear();  // what an earlier run still had to say is gone with its line
     m_unread.clear();
     m_pending.store(0);
@@ -167,12 +180,23 @@ void BootSimulator::serve() {
             continue;
         }
         std::uint8_t buffer[256];
-        const ssize_t n = ::read(master(), buffer, sizeof buffer);
+        ssize_t n = 0;
+        {
+            // Read and counted under the lock, so that silenced() never finds the
+            // uploader's bytes neither on the line nor counted.
+            std::lock_guard lock(m_mutex);
+            n = ::read(master(), buffer, sizeof buffer);
+            m_unfed = n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
         if (n > 0) {
             if (isPaced()) {
                 handlePaced(buffer, static_cast<std::size_t>(n), nowNs());
             } else {
                 handle(buffer, static_cast<std::size_t>(n));
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_unfed = 0;  // also the bytes lost or left after a hang-up
             }
             if (m_hungUp.load()) {
                 return;
@@ -187,10 +211,15 @@ void BootSimulator::serve() {
 void BootSimulator::handle(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         m_lineBytes.fetch_add(1);
+        m_inboundBytes.fetch_add(1);
         BootProtocol::Step step;
         {
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
+            --m_unfed;
+            if (step.complete) {
+                logCommand();
+            }
             if (m_protocol.silenced()) {
                 m_finishedChanged.notify_all();
             }
@@ -221,14 +250,23 @@ std::int64_t BootSimulator::nextLatencyTick(std::int64_t at) const {
 // reaches the uploader, and queues the replies for then.
 void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, std::int64_t readAt) {
     const auto byteNs = static_cast<std::int64_t>(1e9 * byteSeconds());
-    // The adapter passes what the uploader wrote on at its next tick.
-    const std::int64_t released = nextLatencyTick(readAt);
+    // Bytes towards the board go out at once: a USB adapter passes what the PC
+    // writes on as it comes, and only holds the board's bytes for its tick.
+    std::int64_t sentAt = readAt;
+    if (m_options.hardware && m_lastDelivered > 0 && readAt - m_lastDelivered < byteNs) {
+        // A sender that answers what it just received does so within moments on
+        // a real line; here the scheduler adds its own delay. Take it as having
+        // sent at once, so that the board sees the tightest timing any sender
+        // could give it.
+        sentAt = m_lastDelivered;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         m_lineBytes.fetch_add(1);
+        m_inboundBytes.fetch_add(1);
         // A byte reaches the board only once its last bit has crossed the line.
-        m_inboundFree = std::max(m_inboundFree, released) + byteNs;
+        m_inboundFree = std::max(m_inboundFree, sentAt) + byteNs;
         std::int64_t takenAt = m_inboundFree;
-        if (!receive(m_inboundFree, takenAt)) {
+        if (!receive(m_inboundFree - byteNs, m_inboundFree, takenAt)) {
             continue;  // lost: the board goes on as if it had never been sent
         }
         BootProtocol::Step step;
@@ -236,6 +274,10 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
         {
             std::lock_guard lock(m_mutex);
             step = m_protocol.feed(bytes[i]);
+            --m_unfed;
+            if (step.complete) {
+                logCommand();
+            }
             command = m_protocol.lastCommand();
             if (m_protocol.silenced()) {
                 m_finishedChanged.notify_all();
@@ -261,14 +303,17 @@ void BootSimulator::handlePaced(const std::uint8_t* bytes, std::size_t count, st
     }
 }
 
-// The board's receiver: true when the byte arriving at `arrival` finds room, with
-// `takenAt` set to when the board's program takes it.
-bool BootSimulator::receive(std::int64_t arrival, std::int64_t& takenAt) {
+// The board's receiver: true when the byte whose start bit comes at `startBit`
+// and whose last bit at `arrival` finds room, with `takenAt` set to when the
+// board's program takes it. The byte is lost when its start bit finds three
+// bytes unread; a byte the program takes at that very moment still counts, as
+// the race on the chip goes either way.
+bool BootSimulator::receive(std::int64_t startBit, std::int64_t arrival, std::int64_t& takenAt) {
     takenAt = arrival;
     if (!m_options.hardware) {
         return true;
     }
-    while (!m_unread.empty() && m_unread.front() <= arrival) {
+    while (!m_unread.empty() && m_unread.front() < startBit) {
         m_unread.pop_front();
     }
     if (m_unread.size() >= kReceiverBytes) {
@@ -326,6 +371,7 @@ bool BootSimulator::deliverDue() {
     }
     m_lineBytes.fetch_add(size);
     writeAll(burst, size);
+    m_lastDelivered = due;
     m_pending.fetch_sub(size + (hangUpNow ? 1 : 0));
     if (hangUpNow) {
         hangUp();
@@ -333,6 +379,21 @@ bool BootSimulator::deliverDue() {
         return false;
     }
     return true;
+}
+
+void BootSimulator::logCommand() {
+    if (m_commandLog == nullptr) {
+        return;
+    }
+    std::string line(1, m_protocol.lastCommand());
+    for (const std::uint8_t byte : m_protocol.lastArguments()) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", byte);
+        line += hex;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), m_commandLog);
+    std::fflush(m_commandLog);
 }
 
 void BootSimulator::writeAll(const std::uint8_t* data, std::size_t size) {
@@ -385,7 +446,12 @@ int BootSimulator::count(char command) const {
 
 bool BootSimulator::silenced() const {
     std::lock_guard lock(m_mutex);
-    return m_protocol.silenced() && m_pending.load() == 0;
+    if (!m_protocol.silenced() || m_pending.load() != 0 || m_unfed != 0) {
+        return false;
+    }
+    // Bytes the uploader has sent and this thread has not read yet will wake it.
+    pollfd input{master(), POLLIN, 0};
+    return ::poll(&input, 1, 0) == 0;
 }
 
 bool BootSimulator::waitUntilSilenced(int timeoutMs) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -29,16 +30,21 @@ struct BootSimOptions {
     BootFaults faults;
     bool paced = false;  // bytes cost their line time at `baud`
     unsigned baud = 19200;
-    // A USB serial adapter between the uploader and the board: bytes in each
-    // direction wait for its next latency tick and cross in a burst. 0: none.
-    // Implies pacing.
+    // A USB serial adapter between the uploader and the board: the board's
+    // bytes wait for its next latency tick and reach the uploader in a burst;
+    // the uploader's go out at once. 0: none. Implies pacing.
     double latencyMs = 0;
     // The board's hardware: its UART holds at most three unread bytes (a two-byte
-    // FIFO and the shift register; a fourth is lost, an overrun), its transmitter
-    // two (the data register and the shift register, so a reply waits for room),
-    // and it reads nothing while it writes a page or erases. Implies pacing.
+    // FIFO and the shift register; a byte whose start bit finds them taken is
+    // lost, an overrun), its transmitter two (the data register and the shift
+    // register, emptied at the line rate): its program waits for room before
+    // each reply byte and reads nothing meanwhile, nor while it writes a page or
+    // erases. Implies pacing.
     bool hardware = false;
     std::string registryIni;  // empty: the user's ports.ini
+    // Every command taken is added to this file as a line: its letter and its
+    // argument bytes in hexadecimal ("A 01 00", "c 3F", "R"). Empty: none.
+    std::string commandLogFile;
 };
 
 class BootSimulator {
@@ -74,6 +80,8 @@ public:
     bool hungUp() const { return m_hungUp.load(); }
     // Bytes that crossed the line in both directions.
     std::uint64_t lineBytes() const { return m_lineBytes.load(); }
+    // Of those, the bytes towards the board.
+    std::uint64_t inboundBytes() const { return m_inboundBytes.load(); }
     // Time one byte takes on the line (start, 8 data bits, stop).
     double byteSeconds() const { return 10.0 / m_options.baud; }
     // Bytes the board's receiver lost because three unread bytes filled it.
@@ -89,7 +97,7 @@ private:
     void serve();
     void handle(const std::uint8_t* bytes, std::size_t count);
     void handlePaced(const std::uint8_t* bytes, std::size_t count, std::int64_t readAt);
-    bool receive(std::int64_t arrival, std::int64_t& readAt);
+    bool receive(std::int64_t startBit, std::int64_t arrival, std::int64_t& takenAt);
     void schedule(const Bytes& reply, std::int64_t from);
     bool deliverDue();
     std::int64_t nextLatencyTick(std::int64_t at) const;
@@ -97,6 +105,8 @@ private:
         return m_options.paced || m_options.hardware || m_options.latencyMs > 0;
     }
     void writeAll(const std::uint8_t* data, std::size_t size);
+    // Adds the command just taken to the command log file; under m_mutex.
+    void logCommand();
     void hangUp();
 
     BootSimOptions m_options;
@@ -106,6 +116,7 @@ private:
     int master() const { return m_line ? m_line->master() : -1; }
 
     std::optional<platform::PseudoTerminal> m_line;
+    std::FILE* m_commandLog = nullptr;
     int m_wakePipe[2] = {-1, -1};
     std::string m_slavePath;
     std::string m_error;
@@ -116,6 +127,7 @@ private:
     bool m_finished = false;  // the thread has ended; guarded by m_mutex
     std::atomic<bool> m_hungUp{false};
     std::atomic<std::uint64_t> m_lineBytes{0};
+    std::atomic<std::uint64_t> m_inboundBytes{0};
     std::atomic<std::uint64_t> m_overruns{0};
     std::atomic<std::int64_t> m_busyNs{0};
 
@@ -127,6 +139,7 @@ private:
     std::int64_t m_outboundFree = 0;    // the last reply byte has left the board's line
     std::int64_t m_boardFree = 0;       // the board's program may take its next byte
     std::int64_t m_txStart = 0;         // the last reply byte began to shift out
+    std::int64_t m_lastDelivered = 0;   // when the last burst reached the uploader's side
     std::deque<std::int64_t> m_unread;  // when the bytes in the receiver are taken
     struct Delivery {
         std::int64_t at = 0;  // when the byte reaches the uploader's side
@@ -135,6 +148,7 @@ private:
     };
     std::deque<Delivery> m_deliveries;
     std::atomic<std::size_t> m_pending{0};
+    std::size_t m_unfed = 0;  // read from the line, not yet fed to the protocol; guarded by m_mutex
 };
 
 }  // namespace bootsim

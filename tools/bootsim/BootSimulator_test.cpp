@@ -131,14 +131,59 @@ TEST_F(BoardHardware, ReadWordsFasterThanTheirRepliesFillTheReceiver) {
     EXPECT_EQ(board->count('R'), 5 + static_cast<int>(answered));
 }
 
-TEST_F(BoardHardware, AdapterDeliversRepliesInBurstsAtItsTick) {
+TEST_F(BoardHardware, AdapterHoldsOnlyTheBoardsBytesForItsTick) {
     start(16);
     const auto sent = std::chrono::steady_clock::now();
     line->send({'P', 'P', 'P', 'P'});
-    // Out at the adapter's next tick, across the line, back at the tick after.
+    // Across the line at once, back in one burst at the adapter's next tick.
     EXPECT_EQ(line->readSome(), Bytes(4, 0x0D));
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(16));
+    const auto tick = std::chrono::steady_clock::now();
+    EXPECT_LE(tick - sent, std::chrono::milliseconds(16) + std::chrono::milliseconds(8));
+    // Sent just after a tick, a command is answered at the next one: the PC's
+    // bytes do not wait for a tick of their own, which would make it two.
+    line->send({'P'});
+    EXPECT_EQ(line->readSome(), Bytes{0x0D});
+    const auto answered = std::chrono::steady_clock::now() - tick;
+    EXPECT_GE(answered, std::chrono::milliseconds(14));
+    EXPECT_LT(answered, std::chrono::milliseconds(24));
     EXPECT_EQ(board->overruns(), 0u);
+}
+
+// The board waits for its transmitter before each reply byte and reads nothing
+// meanwhile: reads sent one per answer pile up in its receiver. A sender that
+// keeps five reads in flight, topping up the moment an answer is complete,
+// overruns it; one that keeps three never does.
+TEST_F(BoardHardware, FiveReadsInFlightOverrunTheBoardAndThreeDoNot) {
+    for (const std::size_t window : {3u, 5u}) {
+        SCOPED_TRACE(window);
+        start();
+        line->send({'A', 0, 0});
+        ASSERT_EQ(line->read(1), Bytes{0x0D});
+        const std::size_t reads = 64;
+        line->send(Bytes(window, 'R'));
+        std::size_t sent = window;
+        std::size_t received = 0;
+        while (received < 2 * reads) {
+            const Bytes some = line->readSome();
+            if (some.empty()) {
+                break;  // a lost read leaves its answer missing
+            }
+            const std::size_t answeredBefore = received / 2;
+            received += some.size();
+            const std::size_t more = std::min(received / 2 - answeredBefore, reads - sent);
+            line->send(Bytes(more, 'R'));
+            sent += more;
+        }
+        if (window == 3) {
+            EXPECT_EQ(board->overruns(), 0u);
+            EXPECT_EQ(received, 2 * reads);
+        } else {
+            EXPECT_GT(board->overruns(), 0u);
+            EXPECT_LT(received, 2 * reads);
+        }
+        board.reset();
+        line.reset();
+    }
 }
 
 }  // namespace

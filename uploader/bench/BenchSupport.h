@@ -13,7 +13,9 @@ namespace kelofw::bench {
 class SilentView : public UploadView {
 public:
     void replaceResponse(const std::string&) override {}
-    void appendResponse(const std::string&) override {}
+    void appendResponse(const std::string& text) override {
+        rereads += text.find(" again, ") != std::string::npos ? 1 : 0;
+    }
     void showProgress(double) override {}
     void clearProgress() override {}
     void showWarning(const std::string& message) override { failure = message; }
@@ -21,6 +23,7 @@ public:
     bool askYesNo(const std::string&) override { return true; }
     void setBusy(bool) override {}
     std::string failure;
+    int rereads = 0;  // pages read again one command at a time
 };
 
 inline double threadCpuSeconds() {

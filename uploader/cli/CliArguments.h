@@ -1,4 +1,6 @@
-// The command line of kelofw-cli: FILE COMn [--yes] [--window N].
+// The command line of kelofw-cli: FILE COMn [--yes] [--window N], with
+// --verify-only or --if-different after the port, or COMn with --info or
+// --read FILE.
 #pragma once
 
 #include <string>
@@ -8,19 +10,27 @@
 
 namespace kelofw {
 
+enum class CliAction {
+    Upload,       // FILE COMn
+    VerifyOnly,   // FILE COMn --verify-only
+    IfDifferent,  // FILE COMn --if-different
+    Info,         // COMn --info
+    Read,         // COMn --read FILE
+};
+
 struct CliArguments {
-    std::string file;
+    CliAction action = CliAction::Upload;
+    std::string file;  // the firmware to upload or compare, or the file --read writes
     int port = 0;
     bool assumeYes = false;
-    int window = 1;  // load/read commands in flight (CommandPipeline)
+    int window = 1;  // commands in flight at most (windowsFor)
     bool help = false;
     bool version = false;
 };
 
 // Reads the arguments after the program's name. Returns false and sets `error`
-// when they are wrong, among them a window above `maxWindow`.
-bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out, std::string& error,
-                       int maxWindow = kMaxCommandWindow);
+// when they are wrong.
+bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out, std::string& error);
 
 extern const char* const kCliUsage;
 

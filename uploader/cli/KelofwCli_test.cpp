@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -226,6 +227,7 @@ TEST_F(KelofwCli, InterruptStopsCleanlyAndTheNextUploadWorksAtOnce) {
     ASSERT_TRUE(board->waitUntilSilenced(60000));
     ::kill(cli, SIGINT);
     const CliRun stopped = finish(cli);
+
     EXPECT_EQ(stopped.status, 130);
     int pages = 0;
     for (int a = 0; a < 14336; a += 128) {
@@ -268,33 +270,189 @@ protected:
     }
 };
 
-TEST_F(KelofwCliOnBoardHardware, LargestSafeWindowNeverOverrunsTheBoard) {
+// Any --window is cut down to what the board takes: no overrun, whatever N.
+TEST_F(KelofwCliOnBoardHardware, AnyWindowNeverOverrunsTheBoard) {
     // A faster line shortens the run; the receiver's bound is in bytes, not time.
     startBoard(hardware(115200));
-    const CliRun result = run({onePageFile(), "COM6", "--yes", "--window", "5"});
+    const CliRun result = run({onePageFile(), "COM6", "--yes", "--window", "500"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(board->overruns(), 0u);
     EXPECT_EQ(board->count('R'), 112 * 64);
+    EXPECT_EQ(result.out.find("again"), std::string::npos) << result.out;
 }
 
-TEST_F(KelofwCliOnBoardHardware, WindowPastTheLimitOverrunsTheBoardAndFails) {
-    // Only a build for tests lets it through.
-    const CliRun refused = run({onePageFile(), "COM6", "--yes", "--window", "12"});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("--window 12 is too large"), std::string::npos) << refused.err;
+// The board as an upload left it: read back, compared, identified. Nothing of
+// this sends a command that changes the board.
+class KelofwCliAfterUpload : public KelofwCli {
+protected:
+    void SetUp() override {
+        bootsim::BootSimOptions options;
+        options.commandLogFile = commandLogFile();
+        startBoard(options);
+        const CliRun uploaded = run({firmwareFile(), "COM6", "--yes"});
+        ASSERT_EQ(uploaded.status, 0) << uploaded.err;
+        uploadLog = board->commandLog();
+    }
+    // The commands taken since the upload.
+    std::string since() const { return board->commandLog().substr(uploadLog.size()); }
+    static void expectNothingChanging(const std::string& log) {
+        EXPECT_EQ(log.find_first_of("PecCmLl"), std::string::npos) << log;
+    }
+    std::string commandLogFile() const { return home.root() + "/commands.log"; }
+    std::string uploadLog;
+};
 
-    // Twelve "R" at the start of a page's read-back arrive back to back while the
-    // board needs two byte times to answer each: the tenth finds the receiver
-    // full, whatever the uploader's own timing.
-    startBoard(hardware(19200));
-    const CliRun result =
-        run({onePageFile(), "COM6", "--yes", "--window", "12"}, "", KELOFW_CLI_UNCHECKED_PATH);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_GT(board->overruns(), 0u);
-    // The lost bytes are lost commands: the board answers fewer, and the read-back
-    // of the first page fails.
-    EXPECT_EQ(result.err.rfind("Error reading memory at ", 0), 0u) << result.err;
-    EXPECT_LT(board->count('R'), 64);
+TEST_F(KelofwCliAfterUpload, ReadGivesAHexFileOfTheUploadedImage) {
+    const std::string path = home.root() + "/read.hex";
+    testing::writeTextFile(path, "an older file");
+    const CliRun read = run({"COM6", "--read", path, "--window", "32"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out,
+              "Device: KELOINT\nSig: 06:94:1E\nReading...OK\n"
+              "The application area of the Interface board was written to " +
+                  path + "\n");
+    FlashImage image{};
+    resetImage(image);
+    ASSERT_EQ(loadIntelHex(path, image).status, 1);
+    EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + 14336, image.begin()));
+    // Blank pages are left out: the page at 0x0080 is one, and so is the last.
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.find(":10008000"), std::string::npos);
+    EXPECT_EQ(text.find(":10378000"), std::string::npos);
+    EXPECT_NE(text.find(":10040000"), std::string::npos);  // a page with a single byte set
+    EXPECT_EQ(text.substr(text.size() - 13), ":00000001FF\r\n");
+    EXPECT_EQ(
+        since(), "Ss" + [] {
+            std::string pages;
+            for (int page = 0; page < 112; ++page) {
+                pages += "A" + std::string(64, 'R');
+            }
+            return pages;
+        }());
+}
+
+TEST_F(KelofwCliAfterUpload, VerifyOnlyPassesOnTheBoardAndFailsOnOneChangedByte) {
+    const CliRun same = run({firmwareFile(), "COM6", "--verify-only"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out,
+              "Device: KELOINT\nSig: 06:94:1E\nVerifying...OK\n"
+              "The board holds the firmware of this file\n");
+
+    FlashImage changed = firmware;
+    changed[301] ^= 0x40;
+    const std::string path = home.root() + "/changed.hex";
+    testing::writeHexFile(path, changed);
+    for (const char* window : {"1", "32"}) {
+        const CliRun differs = run({path, "COM6", "--verify-only", "--window", window});
+        EXPECT_EQ(differs.status, 1) << window;
+        EXPECT_EQ(differs.err, "Verify fail at 300\nFound " + hexByte(firmware[301]) +
+                                   hexByte(firmware[300]) + " expect " + hexByte(changed[300]) +
+                                   hexByte(changed[301]) + "\n")
+            << window;
+    }
+    expectNothingChanging(since());
+    const auto flash = board->flash();
+    EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + 14336, flash.begin()));
+
+    // The simulator's own log, one command a line with its argument bytes: after
+    // the upload's lock, only identification, addresses and reads.
+    std::istringstream log(readFile(commandLogFile()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), board->commandLog().size());
+    const auto lock = std::find(lines.begin(), lines.end(), "l CC");
+    ASSERT_NE(lock, lines.end());
+    EXPECT_EQ(*std::next(lock), "S");
+    EXPECT_EQ(*std::next(lock, 3), "A 00 00");
+    for (auto line = std::next(lock); line != lines.end(); ++line) {
+        EXPECT_NE(std::string("SsAR").find(line->front()), std::string::npos) << *line;
+    }
+}
+
+TEST_F(KelofwCliAfterUpload, IfDifferentSkipsTheSameFirmwareAndUploadsAChangedOne) {
+    const CliRun same = run({firmwareFile(), "COM6", "--if-different", "--window", "32"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out,
+              "Device: KELOINT\nSig: 06:94:1E\nComparing the board with the "
+              "file...the same\nThe board already holds this firmware: nothing was "
+              "written\n");
+    expectNothingChanging(since());
+
+    FlashImage changed = firmware;
+    changed[5000] ^= 0x01;
+    const std::string path = home.root() + "/changed.hex";
+    testing::writeHexFile(path, changed);
+    const CliRun differs = run({path, "COM6", "--if-different", "--yes"});
+    EXPECT_EQ(differs.status, 0) << differs.err;
+    EXPECT_NE(differs.out.find("Comparing the board with the file...different from offset 5000\n"
+                               "Kelo Interface Bootloader found"),
+              std::string::npos)
+        << differs.out;
+    EXPECT_NE(differs.out.find("Firmware has been successfully uploaded"), std::string::npos);
+    EXPECT_EQ(board->count('e'), 2);
+    const auto flash = board->flash();
+    EXPECT_TRUE(std::equal(changed.begin(), changed.begin() + 14336, flash.begin()));
+}
+
+TEST_F(KelofwCli, InfoNamesEachBoard) {
+    for (const char* identifier : {"KELOINT", "KELOPWR"}) {
+        bootsim::BootSimOptions options;
+        options.board = identifier;
+        board.reset();
+        startBoard(options);
+        const CliRun info = run({"COM6", "--info"});
+        EXPECT_EQ(info.status, 0) << info.err;
+        const std::string name =
+            std::string(identifier) == "KELOINT" ? "Interface board" : "Power board";
+        EXPECT_EQ(info.out, "Device: " + std::string(identifier) + "\nSig: 06:94:1E\n" + name +
+                                " (" + identifier + "), signature 06:94:1E\n");
+        EXPECT_EQ(board->commandLog(), "Ss");
+    }
+    bootsim::BootSimOptions wrong;
+    wrong.faults.signature = {0x06, 0x94, 0x0B};
+    board.reset();
+    startBoard(wrong);
+    const CliRun info = run({"COM6", "--info"});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.err, "Incorrect device signature\n");
+}
+
+// A read that fails or is stopped leaves the file as it was, and nothing beside it.
+TEST_F(KelofwCli, AReadThatDoesNotEndWritesNoFile) {
+    const std::string path = home.root() + "/out/read.hex";
+    ASSERT_EQ(::mkdir((home.root() + "/out").c_str(), 0700), 0);
+    testing::writeTextFile(path, "an older file");
+
+    bootsim::BootSimOptions options;
+    options.faults.commands = {{bootsim::CommandFault::Kind::Stall, 'R', 200, 0}};
+    startBoard(options);
+    const CliRun failed = run({"COM6", "--read", path});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "Error reading memory at 398\n");
+
+    board.reset();
+    options.faults.commands = {{bootsim::CommandFault::Kind::NoReply, 'R', 200, 0}};
+    startBoard(options);
+    const pid_t cli = start({"COM6", "--read", path});
+    ASSERT_GT(cli, 0);
+    ASSERT_TRUE(board->waitUntilSilenced(60000));
+    ::kill(cli, SIGINT);
+    const CliRun stopped = finish(cli);
+
+    EXPECT_EQ(stopped.status, 130);
+    EXPECT_EQ(stopped.err,
+              "Reading stopped while reading the board, at page 4 of 112: nothing "
+              "was written to the board. " +
+                  path + " was not written.\n");
+
+    EXPECT_EQ(readFile(path), "an older file");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.root() + "/out")) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1u);
 }
 
 TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {
@@ -304,6 +462,9 @@ TEST_F(KelofwCli, WrongArgumentsExitWithTwo) {
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kelofw-cli FILE COMn [--yes] [--window N]", 0), 0u);
+    for (const char* option : {"--verify-only", "--if-different", "--info", "--read FILE"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
     const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kelofw-cli 1.", 0), 0u) << version.out;

@@ -1,4 +1,5 @@
-// kelofw-cli: the firmware upload of kelofw for production lines and scripts.
+// kelofw-cli: the firmware upload of kelofw for production lines and scripts,
+// and the board read, compared with a file or identified without changing it.
 #include <cstdio>
 #include <string>
 
@@ -11,24 +12,50 @@
 #include "StopSignals.h"
 #include "TerminalView.h"
 #include "UploadSequence.h"
+#include "WholeFile.h"
 
 namespace {
 
-#ifdef KELOFW_CLI_UNCHECKED_WINDOW
-// A build for tests only: it lets a window past the safe limit through, to show
-// that the simulated board catches a sender that overruns it.
-constexpr int kWindowLimit = 1000;
-#else
-constexpr int kWindowLimit = kelofw::kMaxCommandWindow;
-#endif
+using namespace kelofw;
+
+// What a stop by Ctrl-C is called in its message.
+const char* operationName(CliAction action) {
+    switch (action) {
+        case CliAction::VerifyOnly:
+            return "Verification";
+        case CliAction::Info:
+            return "Identification";
+        case CliAction::Read:
+            return "Reading";
+        case CliAction::Upload:
+        case CliAction::IfDifferent:
+            break;
+    }
+    return "Upload";
+}
+
+UploadOutcome perform(const CliArguments& args, UploadSequence& sequence) {
+    switch (args.action) {
+        case CliAction::Upload:
+            return sequence.run(args.file, args.port);
+        case CliAction::VerifyOnly:
+            return sequence.verifyOnly(args.file, args.port);
+        case CliAction::IfDifferent:
+            return sequence.uploadIfDifferent(args.file, args.port);
+        case CliAction::Info:
+            return sequence.identify(args.port);
+        case CliAction::Read:
+            return sequence.readApplication(args.port);
+    }
+    return UploadOutcome::NotStarted;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace kelofw;
     CliArguments args;
     std::string error;
-    if (!parseCliArguments({argv + 1, argv + argc}, args, error, kWindowLimit)) {
+    if (!parseCliArguments({argv + 1, argv + argc}, args, error)) {
         std::fprintf(stderr, "kelofw-cli: %s\nTry 'kelofw-cli --help'.\n",
                      messageText(error).c_str());
         return 2;
@@ -53,13 +80,37 @@ int main(int argc, char** argv) {
     TerminalView view(stdout, stderr, stdin, {terminal, args.assumeYes});
     UploadSequence sequence(image, port, wait, view);
     sequence.setCommandWindow(args.window);
-    const UploadOutcome outcome = sequence.run(args.file, args.port);
-    if (platform::stopSignal() != 0 && outcome != UploadOutcome::Uploaded) {
-        view.showWarning(stoppedMessage(sequence.position()));
+    const UploadOutcome outcome = perform(args, sequence);
+    if (platform::stopSignal() != 0 && sequence.position().stage != UploadStage::Finished) {
+        const std::string what = operationName(args.action);
+        view.showWarning(
+            stoppedMessage(sequence.position(), what) +
+            (args.action == CliAction::Read ? " " + args.file + " was not written." : ""));
         return platform::kStoppedExitStatus;
     }
-    if (outcome == UploadOutcome::Declined) {
-        view.showWarning("Upload cancelled: nothing was written to the board.");
+    switch (outcome) {
+        case UploadOutcome::Declined:
+            view.showWarning("Upload cancelled: nothing was written to the board.");
+            return 1;
+        case UploadOutcome::ReadBack: {
+            if (!writeWholeFile(args.file, intelHexText(image, kApplicationSize, kPageSize),
+                                error)) {
+                view.showWarning("Cannot write " + args.file + ": " + error);
+                return 1;
+            }
+            view.showInformation("The application area of the " + sequence.board()->name +
+                                 " was written to " + args.file);
+            return 0;
+        }
+        case UploadOutcome::Uploaded:
+        case UploadOutcome::Identified:
+        case UploadOutcome::Verified:
+        case UploadOutcome::Unchanged:
+            return 0;
+        case UploadOutcome::NotStarted:
+        case UploadOutcome::Failed:
+        case UploadOutcome::Interrupted:
+            break;
     }
-    return outcome == UploadOutcome::Uploaded ? 0 : 1;
+    return 1;
 }

@@ -1,6 +1,13 @@
 #include "CommandPipeline.h"
 
+#include <algorithm>
+
 namespace kelofw {
+
+CommandWindows windowsFor(int commands) {
+    const int wanted = std::max(commands, 1);
+    return {std::min(wanted, kLoadWindow), std::min(wanted, kReadWindow)};
+}
 
 CommandPipeline::CommandPipeline(UploaderPort& port, ReplyWait& wait, int window,
                                  std::vector<Command> commands)

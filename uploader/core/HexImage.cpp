@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -176,6 +177,20 @@ std::string hexByte(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "%02X", value);
     return text;
+}
+
+std::string intelHexText(const FlashImage& image, int size, int pageSize) {
+    std::string text;
+    for (int page = 0; page + pageSize <= size; page += pageSize) {
+        const auto first = image.begin() + page;
+        if (std::all_of(first, first + pageSize, [](std::uint8_t b) { return b == 0xFF; })) {
+            continue;
+        }
+        for (int a = page; a < page + pageSize; a += 16) {
+            text += toHexRecord({image.data() + a, 16}, a, 0) + "\r\n";
+        }
+    }
+    return text + toHexRecord({}, 0, 1) + "\r\n";
 }
 
 }  // namespace kelofw

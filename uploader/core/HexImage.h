@@ -47,6 +47,11 @@ HexLoad loadIntelHex(const std::string& fname, FlashImage& image);
 // At most 255 values; `addr` 0 to 65535.
 std::string toHexRecord(std::span<const std::uint8_t> values, int addr, int rectype);
 
+// The first `size` bytes of `image` as an Intel HEX file: 16-byte data records
+// of every page of `pageSize` bytes that holds a byte other than 0xFF (blank
+// pages left out), then the end record; lines end with CR LF.
+std::string intelHexText(const FlashImage& image, int size, int pageSize);
+
 // Upper-case hexadecimal, at least two digits: 5 gives 05, 256 gives 100.
 std::string hexByte(unsigned value);
 

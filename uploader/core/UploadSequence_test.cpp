@@ -134,13 +134,66 @@ TEST_F(Upload, WindowedUploadSendsTheSameCommandsAndShowsTheSame) {
     board.reset();
     startBoard();
     view = RecordingView{};
-    sequence.setCommandWindow(kMaxCommandWindow);
+    sequence.setCommandWindow(kLoadWindow);
     ASSERT_EQ(upload(path), UploadOutcome::Uploaded) << ::testing::PrintToString(view.messages);
     EXPECT_EQ(commands(), oneAtATime);
     EXPECT_EQ(view.events, shown.events);
     EXPECT_EQ(view.progress, shown.progress);
     const auto flash = board->flash();
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
+}
+
+// A read-back that misses an answer with reads in flight cannot tell a lost
+// command from a lost answer byte: the page is read again, one command at a
+// time, before it is judged, and the response says so.
+TEST_F(Upload, MissedAnswerInAWindowedReadBackIsReadAgainOneAtATime) {
+    BootSimOptions options;
+    options.faults.commands = {{CommandFault::Kind::NoReply, 'R', 70, 0}};  // page 2, word 6
+    startBoard(options);
+    sequence.setCommandWindow(kLoadWindow);
+    ASSERT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Uploaded)
+        << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(view.response,
+              "Erasing device...OK\r\nProgramming...OK\r\nVerifying...\r\n"
+              "Reading page at 0x0080 again, one command at a time\r\nOK\r\n"
+              "Setting lock bits...OK\r\n");
+    // Page 2 twice: 64 reads in flight, then "A" and 64 reads again.
+    EXPECT_EQ(board->count('R'), 113 * 64);
+    const std::string log = commands();
+    const std::string page = "A" + std::string(64, 'R');
+    EXPECT_NE(log.find("L" + page + page + page + page + "A"), std::string::npos);
+}
+
+// The board's receiver and transmitter at 19200 baud, the first page only
+// holding data. Five reads in flight, topped up one per answer, overrun it: a
+// read is lost, and its page is read again (here the upload stops there). The
+// windows derived from the board never overrun it.
+TEST_F(Upload, OldWindowOfFiveOverrunsTheBoardAndTheDerivedWindowsDoNot) {
+    FlashImage onePage{};
+    resetImage(onePage);
+    std::copy_n(firmware.begin(), kPageSize, onePage.begin());
+    const std::string path = firmwareFile(onePage, "one-page.hex");
+    BootSimOptions options;
+    options.hardware = true;
+
+    startBoard(options);
+    sequence.setCommandWindows({5, 5});
+    // Every page would cost the wait for its missing answer: one is enough.
+    wait.setStopRequest([this] { return view.response.find(" again, ") != std::string::npos; });
+    EXPECT_EQ(upload(path), UploadOutcome::Interrupted);
+    EXPECT_GT(board->overruns(), 0u);
+    EXPECT_EQ(sequence.position().stage, UploadStage::Verifying);
+    EXPECT_NE(view.response.find("Verifying...\r\nReading page at 0x"), std::string::npos);
+    wait.setStopRequest({});
+
+    board.reset();
+    startBoard(options);
+    view = RecordingView{};
+    sequence.setCommandWindow(kLoadWindow);
+    EXPECT_EQ(upload(path), UploadOutcome::Uploaded) << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(board->overruns(), 0u);
+    EXPECT_EQ(view.response.find("again"), std::string::npos);
+    EXPECT_EQ(board->count('R'), 112 * 64);
 }
 
 TEST_F(Upload, PowerBoardAskedAndDeclined) {
@@ -199,7 +252,7 @@ TEST_F(Upload, StrayByteAmidAWindowFailsTheUpload) {
         board.reset();
         startBoard(options);
         view = RecordingView{};
-        sequence.setCommandWindow(kMaxCommandWindow);
+        sequence.setCommandWindow(kLoadWindow);
         EXPECT_EQ(upload(firmwareFile(firmware)), UploadOutcome::Failed);
         EXPECT_EQ(view.messages.size(), 1u);
     }
@@ -211,9 +264,10 @@ struct FailureCase {
     std::function<std::string(const FlashImage&)> message;
     const char* lastCommand;  // nothing is sent after it
     int ticksWaited = 0;      // a withheld reply is waited for this many ticks
-    // The board skips one reply yet answers the commands after it. With several
-    // commands in flight that cannot be told, from the replies alone, from a
-    // missing last reply: such a board is caught, but not at this offset.
+    // The board skips one reply yet answers the commands after it, or the line
+    // dies with answers still on it. With several commands in flight that
+    // cannot be told, from the replies alone, from a missing earlier or last
+    // reply: such a board is caught, but not at this offset.
     bool oneAtATimeOnly = false;
 };
 
@@ -277,7 +331,7 @@ const FailureCase kFailures[] = {
     {"ReadBackShort", commandFault(on(K::NoReply, 'R', 70)), text("Error reading memory at 138"),
      "R", 20, true},
     {"ReadBackBoardStalls", commandFault(on(K::Stall, 'R', 70)),
-     text("Error reading memory at 138"), "R", 20},
+     text("Error reading memory at 138"), "R", 20, true},
     {"ReadBackDiffers", [](BootSimOptions& o, const FlashImage&) { o.faults.badFlashOffset = 301; },
      [](const FlashImage& fw) {
          // Offset 301 is the high byte of the word at 300; it reads back with bit 0 flipped.
@@ -287,7 +341,7 @@ const FailureCase kFailures[] = {
      "R"},
     {"LockBitsRefused", commandFault(on(K::WrongByte, 'l', 1)), text("Cannot set lock bits"), "l"},
     {"LineHangsUpMidPage", [](BootSimOptions& o, const FlashImage&) { o.faults.hangUpAfter = 5; },
-     text("Error programming low data byte at 0"), "A"},
+     text("Error programming low data byte at 0"), "A", 0, true},
 };
 
 class UploadFailure : public Upload, public ::testing::WithParamInterface<FailureCase> {
@@ -327,14 +381,32 @@ TEST_P(UploadFailure, ShowsItsMessageAndClosesThePort) {
     const std::string oneAtATime = failWith(1);
     EXPECT_EQ(oneAtATime.back(), GetParam().lastCommand[0]) << "sent after the failed reply";
     if (GetParam().oneAtATimeOnly) {
+        // Still caught with commands in flight, or read again and found good.
+        BootSimOptions options;
+        GetParam().fault(options, firmware);
+        board.reset();
+        startBoard(options);
+        view = RecordingView{};
+        sequence.setCommandWindow(kLoadWindow);
+        const UploadOutcome outcome = upload(firmwareFile(firmware));
+        if (outcome != UploadOutcome::Uploaded) {
+            EXPECT_EQ(outcome, UploadOutcome::Failed);
+            EXPECT_EQ(view.messages.size(), 1u);
+        } else {
+            EXPECT_NE(view.response.find(" again, one command at a time"), std::string::npos);
+            const auto flash = board->flash();
+            EXPECT_TRUE(
+                std::equal(firmware.begin(), firmware.begin() + kApplicationSize, flash.begin()));
+        }
         return;
     }
-    // With the window: the same message, and at most the commands that were
-    // already in flight sent beyond the failed one, all loads or reads.
-    const std::string windowed = failWith(kMaxCommandWindow);
+    // With the windows: the same message, and beyond the failed command at most
+    // the loads that were already in flight, or the rest of the page's reads
+    // (a page read with reads in flight is judged once all its answers are in).
+    const std::string windowed = failWith(kLoadWindow);
     ASSERT_EQ(windowed.substr(0, oneAtATime.size()), oneAtATime);
     const std::string beyond = windowed.substr(oneAtATime.size());
-    EXPECT_LT(beyond.size(), static_cast<std::size_t>(kMaxCommandWindow)) << beyond;
+    EXPECT_LT(beyond.size(), static_cast<std::size_t>(kPageSize / 2)) << beyond;
     EXPECT_EQ(beyond.find_first_not_of("cCR"), std::string::npos) << beyond;
 }
 

@@ -16,6 +16,8 @@ std::string where(const UploadPosition& position) {
         case UploadStage::NotStarted:
         case UploadStage::Identifying:
             return "before anything was written";
+        case UploadStage::Checking:
+            return "while reading the board" + atPage();
         case UploadStage::Erasing:
             return "while erasing";
         case UploadStage::Programming:
@@ -35,6 +37,8 @@ std::string consequence(const UploadPosition& position) {
         case UploadStage::NotStarted:
         case UploadStage::Identifying:
             return "the board still holds its firmware.";
+        case UploadStage::Checking:
+            return "nothing was written to the board.";
         case UploadStage::Erasing:
         case UploadStage::Programming:
             return "the board holds no complete firmware. Run the upload again.";
@@ -53,11 +57,12 @@ std::string consequence(const UploadPosition& position) {
 
 bool stoppingChangesTheBoard(const UploadPosition& position) {
     return position.stage != UploadStage::NotStarted &&
-           position.stage != UploadStage::Identifying && position.stage != UploadStage::Finished;
+           position.stage != UploadStage::Identifying && position.stage != UploadStage::Checking &&
+           position.stage != UploadStage::Finished;
 }
 
-std::string stoppedMessage(const UploadPosition& position) {
-    return "Upload stopped " + where(position) + ": " + consequence(position);
+std::string stoppedMessage(const UploadPosition& position, const std::string& operation) {
+    return operation + " stopped " + where(position) + ": " + consequence(position);
 }
 
 std::string stopQuestion(const UploadPosition& position) {

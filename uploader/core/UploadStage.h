@@ -8,6 +8,7 @@ namespace kelofw {
 enum class UploadStage {
     NotStarted,   // the port is not open yet
     Identifying,  // identifier, signature, question, programming mode: nothing changed
+    Checking,     // page: the n-th of all application pages read, nothing written
     Erasing,
     Programming,  // page: the n-th of the pages that carry data
     Verifying,    // page: the n-th of all application pages
@@ -25,8 +26,9 @@ struct UploadPosition {
 bool stoppingChangesTheBoard(const UploadPosition& position);
 
 // "Upload stopped while programming, at page 23 of 88: the board holds no
-// complete firmware. Run the upload again."
-std::string stoppedMessage(const UploadPosition& position);
+// complete firmware. Run the upload again." Another `operation` ("Reading")
+// takes the place of "Upload".
+std::string stoppedMessage(const UploadPosition& position, const std::string& operation = "Upload");
 
 // The question before a stop the user asks for, with the same warning.
 std::string stopQuestion(const UploadPosition& position);

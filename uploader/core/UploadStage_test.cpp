@@ -14,6 +14,10 @@ TEST(UploadStage, StoppingTellsWhereAndWhatItMeansForTheBoard) {
         {{UploadStage::Identifying, 0, 0},
          false,
          "Upload stopped before anything was written: the board still holds its firmware."},
+        {{UploadStage::Checking, 3, 112},
+         false,
+         "Upload stopped while reading the board, at page 3 of 112: nothing was written to the "
+         "board."},
         {{UploadStage::Erasing, 0, 0},
          true,
          "Upload stopped while erasing: the board holds no complete firmware. Run the upload "
