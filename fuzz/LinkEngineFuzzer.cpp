@@ -131,7 +131,8 @@ void checkInRange(const LinkEngine& engine, const MemoryControls& window,
         FUZZ_CHECK(window.progress(bar) >= 0 && window.progress(bar) <= 100);
     }
     FUZZ_CHECK(window.text(ControlId::StatusLine).rfind("STATUS: ", 0) == 0);
-    FUZZ_CHECK(engine.commands().count() <= static_cast<int>(CommandQueue::kCapacity));
+    // A reply's follow-up request may go in beside a full store, in the place of the one just sent.
+    FUZZ_CHECK(engine.commands().count() <= static_cast<int>(CommandStack::kCapacity) + 1);
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 engine.startDownload();
                 break;
             case 3:
-                engine.commands().push(input.ConsumeIntegralInRange(0, 25));
+                (void)engine.commands().push(input.ConsumeIntegralInRange(0, 25));
                 break;
             case 4:
                 engine.setTxBusy(true);

@@ -37,24 +37,23 @@ bool StatusJob::replyRead(int code, bool ok, LinkEngine&) {
 }
 
 SessionJob::IdleAction StatusJob::idle(LinkEngine& engine) {
-    link::CommandQueue& queue = engine.commands();
-    bool missing = false;
-    for (int code : {link::ReadStatus, link::ReadServiceDate, link::ReadSettings, link::ReadTimers,
-                     link::ReadFirmwareRev}) {
-        if (m_read.count(code) == 0) {
-            queue.push(code);
-            missing = true;
-        }
-    }
+    // The name is whole only from its first half followed by its second.
+    std::vector<int> missing;
     if (!m_name) {
-        // The name is whole only from its first half followed by its second.
-        queue.push(link::ReadName2);
         if (!m_firstNameHalf) {
-            queue.push(link::ReadName1);
+            missing.push_back(link::ReadName1);
         }
-        missing = true;
+        missing.push_back(link::ReadName2);
     }
-    if (missing) {
+    for (int code : {link::ReadFirmwareRev, link::ReadTimers, link::ReadSettings,
+                     link::ReadServiceDate, link::ReadStatus}) {
+        if (m_read.count(code) == 0) {
+            missing.push_back(code);
+        }
+    }
+    if (!missing.empty()) {
+        // Asked only when nothing waits, so the sequence fits.
+        [[maybe_unused]] const bool queued = engine.commands().push(missing);
         return IdleAction::Tick;
     }
     // With a clock read, the tick that queues the next poll cycle shows it.
@@ -80,13 +79,13 @@ SessionJob::IdleAction NewestEventsJob::idle(LinkEngine& engine) {
     if (m_caughtUp) {
         return IdleAction::Finish;
     }
-    engine.commands().push(link::ReadLogPointer);
+    [[maybe_unused]] const bool queued = engine.commands().push(link::ReadLogPointer);
     return IdleAction::Tick;
 }
 
 void FullLogJob::begin(LinkEngine& engine) {
     engine.commands().clear();
-    engine.startDownload();
+    [[maybe_unused]] const bool started = engine.startDownload();
 }
 
 bool FullLogJob::replyRead(int code, bool ok, LinkEngine& engine) {
@@ -104,7 +103,7 @@ SessionJob::IdleAction FullLogJob::idle(LinkEngine& engine) {
     }
     // The engine asks for the next record only after a reply: ask again for
     // the one that got none, at the address it still holds.
-    engine.commands().push(link::ReadLogRecord);
+    [[maybe_unused]] const bool queued = engine.commands().push(link::ReadLogRecord);
     return IdleAction::Tick;
 }
 
@@ -133,18 +132,22 @@ bool SetTimeJob::replyRead(int code, bool ok, LinkEngine&) {
 }
 
 SessionJob::IdleAction SetTimeJob::idle(LinkEngine& engine) {
-    link::CommandQueue& queue = engine.commands();
-    // Pushed in reverse: the write, then the clock, then the service date.
-    if (!m_serviceDateReadBack) {
-        queue.push(link::ReadServiceDate);
+    // The write, then the clock, then the service date.
+    std::vector<int> missing;
+    if (!m_written) {
+        missing.push_back(m_writeCode);
     }
     if (!m_clockReadBack) {
-        queue.push(link::ReadClock);
+        missing.push_back(link::ReadClock);
     }
-    if (!m_written) {
-        queue.push(m_writeCode);
+    if (!m_serviceDateReadBack) {
+        missing.push_back(link::ReadServiceDate);
     }
-    return queue.count() == 0 ? IdleAction::FinishAfterTick : IdleAction::Tick;
+    if (missing.empty()) {
+        return IdleAction::FinishAfterTick;
+    }
+    [[maybe_unused]] const bool queued = engine.commands().push(missing);
+    return IdleAction::Tick;
 }
 
 std::string downloadProgressText(int recordsRead) {

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "TimeText.h"
 
@@ -110,24 +111,17 @@ void LinkEngine::startConnection(bool fluidCal) {
     m_lastOpenFailure.clear();
     resetMonitor();
     m_downloadAddress = 0;
-    // Pushed in reverse: they run as status, fluid calibration starts, service
-    // date, settings, name, timers, firmware revision, then the log pointer reads
-    // that fetch the newest events one by one.
-    for (int i = 0; i < kLogPointerReadsOnConnect; ++i) {
-        m_commands.push(ReadLogPointer);
-    }
-    for (const int code :
-         {ReadFirmwareRev, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate}) {
-        m_commands.push(code);
-    }
+    // Status, fluid calibration starts, service date, settings, name, timers,
+    // firmware revision, then the log pointer reads that fetch the newest
+    // events one by one. The store is empty, so the sequence fits.
+    std::vector<int> sequence(kStatusReadsOnConnect, ReadStatus);
     if (fluidCal) {
-        for (int i = 0; i < kFluidCalStarts; ++i) {
-            m_commands.push(StartFluidCal);
-        }
+        sequence.insert(sequence.end(), kFluidCalStarts, StartFluidCal);
     }
-    for (int i = 0; i < kStatusReadsOnConnect; ++i) {
-        m_commands.push(ReadStatus);
-    }
+    sequence.insert(sequence.end(), {ReadServiceDate, ReadSettings, ReadName1, ReadName2,
+                                     ReadTimers, ReadFirmwareRev});
+    sequence.insert(sequence.end(), kLogPointerReadsOnConnect, ReadLogPointer);
+    [[maybe_unused]] const bool queued = m_commands.push(sequence);
     m_window.setProgress(ControlId::FluidCalProgress, 0);
     m_attemptSeconds = kConnectAttemptSeconds;
 }
@@ -156,10 +150,14 @@ void LinkEngine::shutdown() {
     m_port.close();
 }
 
-void LinkEngine::startDownload() {
+bool LinkEngine::startDownload() {
+    if (!m_commands.hasRoomFor(1)) {
+        return false;
+    }
     m_window.clearLines(ControlId::EventList);
     m_downloadAddress = 0;
-    m_commands.push(ReadLogRecord);
+    [[maybe_unused]] const bool queued = m_commands.push(ReadLogRecord);
+    return true;
 }
 
 void LinkEngine::sendNext() {
@@ -275,14 +273,11 @@ void LinkEngine::applyReply() {
 }
 
 void LinkEngine::queuePollCycle() {
-    // Pushed in reverse: log pointer, status, clock, status, fluid calibration.
-    if (m_window.isChecked(ControlId::FluidCal)) {
-        m_commands.push(ReadFluidCal);
-    }
-    m_commands.push(ReadStatus);
-    m_commands.push(ReadClock);
-    m_commands.push(ReadStatus);
-    m_commands.push(ReadLogPointer);
+    // Only when nothing waits, so the cycle fits.
+    [[maybe_unused]] const bool queued =
+        m_window.isChecked(ControlId::FluidCal)
+            ? m_commands.push({ReadLogPointer, ReadStatus, ReadClock, ReadStatus, ReadFluidCal})
+            : m_commands.push({ReadLogPointer, ReadStatus, ReadClock, ReadStatus});
     // The clock as read in the previous cycle; nothing to show before the first.
     if (m_deviceClock) {
         m_window.setText(ControlId::ClockText,
@@ -292,7 +287,7 @@ void LinkEngine::queuePollCycle() {
 
 void LinkEngine::monitorStep(int logPointer) {
     const auto fetchNext = [this] {
-        m_commands.push(ReadEvent);
+        m_commands.pushFollowUp(ReadEvent);
         m_monitorAddress = m_monitorNext;
         m_monitorNext += kEventRecordLength;
     };
@@ -318,7 +313,7 @@ void LinkEngine::downloadStep() {
     }
     appendEventLines(event);
     if (m_downloadAddress != 0 && m_downloadAddress < kLogSize) {
-        m_commands.push(ReadLogRecord);
+        m_commands.pushFollowUp(ReadLogRecord);
     }
 }
 

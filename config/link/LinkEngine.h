@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "CommandQueue.h"
+#include "CommandStack.h"
 #include "DialogControls.h"
 #include "EventDecoding.h"
 #include "Frames.h"
@@ -69,11 +69,12 @@ public:
     void shutdown();
 
     // Get All: empties the event list and downloads the log from address 0.
-    void startDownload();
+    // False, and nothing changed, when the store of requests is full.
+    [[nodiscard]] bool startDownload();
 
-    // Where buttons queue their requests (push in reverse running order).
-    CommandQueue& commands() { return m_commands; }
-    const CommandQueue& commands() const { return m_commands; }
+    // Where buttons queue their requests, each button's as one sequence.
+    CommandStack& commands() { return m_commands; }
+    const CommandStack& commands() const { return m_commands; }
 
     // Write and Read show their transfer on the transfer progress bar; the engine
     // advances it by 5 per link tick and clears the flag when it is full.
@@ -119,7 +120,7 @@ private:
     DialogControls& m_window;
     std::unique_ptr<LinkPort> m_ownPort;  // unless a port was given
     LinkPort& m_port;
-    CommandQueue m_commands;
+    CommandStack m_commands;
     int m_replyWait = 0;
     RequestFrame m_requestFrame{};
     ReplyFrame m_replyFrame{};

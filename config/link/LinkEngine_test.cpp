@@ -204,7 +204,7 @@ protected:
 TEST_F(LinkEngineTest, ConnectQueuesItsRequestsInRunningOrder) {
     std::vector<int> expected = {1, 1, 1, 1, 24, 24, 24, 24, 24, 13, 3, 9, 11, 7, 19};
     expected.insert(expected.end(), 52, 17);
-    engine.commands().push(ReadLogRecord);  // left over from before: dropped
+    ASSERT_TRUE(engine.commands().push(ReadLogRecord));  // left over from before: dropped
     engine.startConnection(true);
     EXPECT_EQ(engine.commands().count(), 67);
     EXPECT_EQ(engine.commands().inRunOrder(), expected);
@@ -352,7 +352,7 @@ TEST_F(LinkEngineTest, GetAllDownloadsAllThirteenHundredSixtyRecords) {
         device.writeRecord(600, kBaseTime, 9, 0x87);  // one status change: two lines
     });
     window.appendLine(ControlId::EventList, "an old line");
-    engine.startDownload();
+    ASSERT_TRUE(engine.startDownload());
     runUntilIdle(5000);
 
     EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 8154));
@@ -371,7 +371,7 @@ TEST_F(LinkEngineTest, DownloadStopsAtTheFirstUnknownEventCode) {
     runUntilIdle();
     seedEvents(200);
     sim.withDevice([](DeviceModel& device) { device.writeRecord(600, kBaseTime, 0); });
-    engine.startDownload();
+    ASSERT_TRUE(engine.startDownload());
     runUntilIdle();
     EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 600));
     const auto& lines = window.lines(ControlId::EventList);
@@ -636,8 +636,8 @@ TEST_F(LinkEngineTest, StoppingAnAttemptEndsTheCountdownOnTheNextTick) {
 }
 
 TEST_F(LinkEngineTest, CodesQueuedWithoutAPortWaitAndConnectDropsThem) {
-    engine.startDownload();
-    engine.commands().push(WriteClock);
+    ASSERT_TRUE(engine.startDownload());
+    ASSERT_TRUE(engine.commands().push(WriteClock));
     for (int i = 0; i < 5; ++i) {
         tick();
     }
@@ -665,7 +665,7 @@ TEST_F(LinkEngineTest, WriteSendsTheWindowsSettingsAndReadsThemBack) {
     for (const int code :
          {ReadStatus, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate, WriteName2,
           WriteName1, WriteTimers, WriteSettings, WriteClock}) {
-        engine.commands().push(code);
+        ASSERT_TRUE(engine.commands().push(code));
     }
     engine.setTxBusy(true);
     window.setSelection(ControlId::AuxInMode, 0);  // changed after the click: goes out as changed

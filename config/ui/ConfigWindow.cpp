@@ -64,6 +64,10 @@ ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
 }
 
 ConfigWindow::~ConfigWindow() {
+    // A box shown below runs its own event loop: no link tick may reach the
+    // window that is going away meanwhile.
+    m_linkTimer.stop();
+    m_connectTimer.stop();
     // QWidget deletes the controls after this class's members are gone, and a
     // control may still signal on its way out (a combo's edit losing the focus
     // reports its editing finished): cut them off from the handlers first.
@@ -71,8 +75,6 @@ ConfigWindow::~ConfigWindow() {
         QObject::disconnect(child, nullptr, this, nullptr);
     }
     m_handlers.onShutDown();
-    m_linkTimer.stop();
-    m_connectTimer.stop();
 }
 
 void ConfigWindow::collectControls() {

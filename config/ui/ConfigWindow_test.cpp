@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -519,6 +520,43 @@ private slots:
         }
         m_window->setProgress(ControlId::TransferProgress, 105);
         QCOMPARE(bar->value(), 100);
+    }
+
+    // Connect with Fluid Cal queues 67 requests; two Writes bring that to 87,
+    // and a third does not fit. It is refused whole and said so, instead of
+    // losing its settings write and still sending its read-backs.
+    void aWriteThatDoesNotFitIsRefusedWhole() {
+        startDevice();
+        openWindow();
+        click(ControlId::FluidCal);
+        connectToDevice();
+        QCOMPARE(m_window->engine().commands().count(), 67);
+        click(ControlId::WriteButton);
+        click(ControlId::WriteButton);
+        QCOMPARE(m_window->engine().commands().count(), 87);
+        m_dialogs->expectMessage("Wait for Tx to complete");
+        click(ControlId::WriteButton);
+        const std::vector<int> queued = m_window->engine().commands().inRunOrder();
+        QCOMPARE(queued.size(), std::size_t(87));
+        QCOMPARE(std::count(queued.begin(), queued.end(), 4), 2);  // the settings writes
+        QCOMPARE(std::count(queued.begin(), queued.end(), 1), 6);  // 4 connecting, 2 writes
+    }
+
+    // A box the window shows on its way out runs an event loop of its own:
+    // the link timers are stopped before it opens.
+    void timersStopBeforeTheExitMessage() {
+        ConfigWindow& window = openWindow(false);
+        QVERIFY(window.linkTimer().isActive());
+        const std::string profile = configui::profilePath();
+        fs::create_directories(profile);  // a folder where the profile file should go
+        std::string why;
+        QVERIFY(!configui::saveCommPort(2, profile, &why));
+        bool timersRunning = true;
+        m_dialogs->expectMessage(configui::kPortNotSaved + why, [&window, &timersRunning] {
+            timersRunning = window.linkTimer().isActive() || window.connectTimer().isActive();
+        });
+        closeWindow();
+        QVERIFY(!timersRunning);
     }
 
     void saveAllRightAfterStartUpGivesTheDefaultReport() {

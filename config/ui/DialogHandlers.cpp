@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <iterator>
 #include <utility>
 
 #include "ConfigProfile.h"
@@ -16,6 +17,19 @@ namespace configui {
 
 using devicelink::ControlId;
 namespace code = devicelink;
+
+namespace {
+
+// Write's requests in the order they run: the writes, then the read-backs.
+constexpr int kWriteSequence[] = {
+    code::WriteSettings,   code::WriteTimers,  code::WriteName1, code::WriteName2,
+    code::ReadServiceDate, code::ReadSettings, code::ReadName1,  code::ReadName2,
+    code::ReadTimers,      code::ReadStatus,
+};
+constexpr int kReadSequence[] = {code::ReadServiceDate, code::ReadSettings, code::ReadName1,
+                                 code::ReadName2, code::ReadTimers};
+
+}  // namespace
 
 DialogHandlers::DialogHandlers(WindowView& window, devicelink::LinkEngine& engine,
                                UserDialogs& dialogs, std::string profilePath)
@@ -117,6 +131,10 @@ void DialogHandlers::onWrite() {
         m_dialogs.showMessage(kNoPortOpen);
         return;
     }
+    if (!m_engine.commands().hasRoomFor(std::size(kWriteSequence))) {
+        m_dialogs.showMessage(kWaitForTx);
+        return;
+    }
     devicelink::DialogFields& fields = m_window.fields();
     m_retrigSaved = fields.retrig;
     m_runSaved = fields.run;
@@ -137,13 +155,8 @@ void DialogHandlers::onWrite() {
     m_window.writeFieldsToWindow();
     m_engine.setTxBusy(true);
 
-    // Pushed in reverse: the writes run first, then the read-backs.
-    devicelink::CommandQueue& queue = m_engine.commands();
-    for (int c : {code::ReadStatus, code::ReadTimers, code::ReadName2, code::ReadName1,
-                  code::ReadSettings, code::ReadServiceDate, code::WriteName2, code::WriteName1,
-                  code::WriteTimers, code::WriteSettings}) {
-        queue.push(c);
-    }
+    // The writes, then the read-backs; room for them was checked above.
+    [[maybe_unused]] const bool queued = m_engine.commands().push(kWriteSequence);
 }
 
 void DialogHandlers::onRead() {
@@ -155,12 +168,11 @@ void DialogHandlers::onRead() {
         m_dialogs.showMessage(kNoPortOpen);
         return;
     }
-    m_engine.setRxBusy(true);
-    devicelink::CommandQueue& queue = m_engine.commands();
-    for (int c : {code::ReadTimers, code::ReadName2, code::ReadName1, code::ReadSettings,
-                  code::ReadServiceDate}) {
-        queue.push(c);
+    if (!m_engine.commands().push(kReadSequence)) {
+        m_dialogs.showMessage(kWaitForTx);
+        return;
     }
+    m_engine.setRxBusy(true);
 }
 
 void DialogHandlers::onSetDefaults() {
@@ -170,15 +182,23 @@ void DialogHandlers::onSetDefaults() {
 }
 
 void DialogHandlers::onSetDate() {
-    m_engine.commands().push(code::WriteClock);
+    pushOrSayBusy(code::WriteClock);
 }
 
 void DialogHandlers::onSetService() {
-    m_engine.commands().push(code::WriteServiceDate);
+    pushOrSayBusy(code::WriteServiceDate);
 }
 
 void DialogHandlers::onGetAll() {
-    m_engine.startDownload();
+    if (!m_engine.startDownload()) {
+        m_dialogs.showMessage(kWaitForTx);
+    }
+}
+
+void DialogHandlers::pushOrSayBusy(int code) {
+    if (!m_engine.commands().push(code)) {
+        m_dialogs.showMessage(kWaitForTx);
+    }
 }
 
 void DialogHandlers::onClear() {

@@ -83,6 +83,8 @@ public:
 
 private:
     void restoreTimers();
+    // Queues a single request; a full store of requests is reported as busy.
+    void pushOrSayBusy(int code);
     bool reportExchange(const std::optional<ExchangeFailure>& failure);
     // Asks for a file, writes the text built then into it and tells the user
     // if that failed.

@@ -17,6 +17,13 @@ for _ in $(seq 100); do
 done
 grep -q '^COM9 ' "$home/sim.out" || { echo "kelo-sim did not start"; cat "$home/sim.out"; exit 1; }
 
+# A port name with anything after its number names no port.
+for wrong in COM9x 9junk COM09 COM10; do
+    "$demo" "$wrong" --timeout 1 >/dev/null 2>&1
+    wrong_status=$?
+    [ $wrong_status -eq 2 ] || { echo "kelo-link-demo $wrong ended with $wrong_status, not 2"; exit 1; }
+done
+
 output=$("$demo" COM9 --tick 30 --timeout 60)
 status=$?
 echo "$output"

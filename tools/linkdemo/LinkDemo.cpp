@@ -5,7 +5,6 @@
 //   kelo-link-demo COM4 [--fluid-cal] [--tick MS] [--timeout S]
 //   kelo-link-demo --version
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ComNumber.h"
 #include "KeloVersion.h"
 #include "LinkEngine.h"
 #include "MemoryControls.h"
@@ -20,6 +20,8 @@
 using devicelink::ControlId;
 
 namespace {
+
+constexpr int kHighestPort = 9;  // the link opens COM1 to COM9
 
 struct Options {
     int port = 0;
@@ -37,9 +39,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.tickMs = std::atoi(argv[++i]);
         } else if (arg == "--timeout" && i + 1 < argc) {
             options.timeoutSeconds = std::atoi(argv[++i]);
-        } else if (arg.rfind("COM", 0) == 0 ||
-                   (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0])))) {
-            options.port = std::atoi(arg.c_str() + (arg[0] == 'C' ? 3 : 0));
+        } else if (const auto number = platform::parseComNumber(arg, kHighestPort)) {
+            options.port = *number;
         } else {
             return false;
         }
