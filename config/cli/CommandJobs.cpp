@@ -6,28 +6,19 @@
 
 namespace configcli {
 
-namespace link = devicelink;
 using devicelink::LinkEngine;
 
 namespace {
 
-constexpr int kLogRecords = LinkEngine::kLogSize / link::kEventRecordLength;
-
-EventRecord recordOf(const LinkEngine& engine) {
-    EventRecord record{};
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        record[i] = engine.replyFrame()[3 + i];
-    }
-    return record;
-}
+constexpr int kLogRecords = LinkEngine::kLogSize / devicelink::kEventRecordLength;
 
 }  // namespace
 
 bool StatusJob::replyRead(int code, bool ok, LinkEngine&) {
-    if (code == link::ReadName1) {
+    if (code == devicelink::ReadNameFirstHalf) {
         m_firstNameHalf = ok;
         m_name = false;
-    } else if (code == link::ReadName2 && ok) {
+    } else if (code == devicelink::ReadNameSecondHalf && ok) {
         m_name = m_firstNameHalf;
     }
     if (ok) {
@@ -41,12 +32,12 @@ SessionJob::IdleAction StatusJob::idle(LinkEngine& engine) {
     std::vector<int> missing;
     if (!m_name) {
         if (!m_firstNameHalf) {
-            missing.push_back(link::ReadName1);
+            missing.push_back(devicelink::ReadNameFirstHalf);
         }
-        missing.push_back(link::ReadName2);
+        missing.push_back(devicelink::ReadNameSecondHalf);
     }
-    for (int code : {link::ReadFirmwareRev, link::ReadTimers, link::ReadSettings,
-                     link::ReadServiceDate, link::ReadStatus}) {
+    for (int code : {devicelink::ReadFirmwareRev, devicelink::ReadTimers, devicelink::ReadSettings,
+                     devicelink::ReadServiceDate, devicelink::ReadStatus}) {
         if (m_read.count(code) == 0) {
             missing.push_back(code);
         }
@@ -57,29 +48,35 @@ SessionJob::IdleAction StatusJob::idle(LinkEngine& engine) {
         return IdleAction::Tick;
     }
     // With a clock read, the tick that queues the next poll cycle shows it.
-    return m_read.count(link::ReadClock) != 0 ? IdleAction::FinishAfterTick : IdleAction::Tick;
+    return m_read.count(devicelink::ReadClock) != 0 ? IdleAction::FinishAfterTick
+                                                    : IdleAction::Tick;
 }
 
 bool NewestEventsJob::replyRead(int code, bool ok, LinkEngine& engine) {
-    if (code == link::ReadEvent) {
+    if (code == devicelink::ReadEvent) {
         if (!ok) {
             m_failure = "the event at log address " + std::to_string(engine.monitorAddress()) +
                         " got no answer, so the list would miss it";
             return false;
         }
-        m_records.push_back(recordOf(engine));
-    } else if (code == link::ReadLogPointer && ok) {
-        const int pointer = engine.replyFrame()[3] + 256 * engine.replyFrame()[4];
-        m_caughtUp = !engine.monitorStart() && engine.monitorNext() == pointer;
+    } else if (code == devicelink::ReadLogPointer && ok) {
+        m_caughtUp = !engine.monitorStart() && engine.monitorNext() == engine.device().logPointer;
     }
     return true;
+}
+
+void NewestEventsJob::eventRead(const devicelink::LogEvent& event) {
+    if (event.source == devicelink::LogEvent::Source::Monitor) {
+        m_records.push_back(event.record);
+    }
+    m_lines.add(event.decoded);
 }
 
 SessionJob::IdleAction NewestEventsJob::idle(LinkEngine& engine) {
     if (m_caughtUp) {
         return IdleAction::Finish;
     }
-    [[maybe_unused]] const bool queued = engine.commands().push(link::ReadLogPointer);
+    [[maybe_unused]] const bool queued = engine.commands().push(devicelink::ReadLogPointer);
     return IdleAction::Tick;
 }
 
@@ -88,9 +85,15 @@ void FullLogJob::begin(LinkEngine& engine) {
     [[maybe_unused]] const bool started = engine.startDownload();
 }
 
+void FullLogJob::eventRead(const devicelink::LogEvent& event) {
+    if (event.source == devicelink::LogEvent::Source::Download) {
+        m_records.push_back(event.record);
+    }
+    m_lines.add(event.decoded);
+}
+
 bool FullLogJob::replyRead(int code, bool ok, LinkEngine& engine) {
-    if (code == link::ReadLogRecord && ok) {
-        m_records.push_back(recordOf(engine));
+    if (code == devicelink::ReadLogRecord && ok) {
         const int next = engine.downloadAddress();
         m_complete = next == 0 || next >= LinkEngine::kLogSize;
     }
@@ -103,7 +106,7 @@ SessionJob::IdleAction FullLogJob::idle(LinkEngine& engine) {
     }
     // The engine asks for the next record only after a reply: ask again for
     // the one that got none, at the address it still holds.
-    [[maybe_unused]] const bool queued = engine.commands().push(link::ReadLogRecord);
+    [[maybe_unused]] const bool queued = engine.commands().push(devicelink::ReadLogRecord);
     return IdleAction::Tick;
 }
 
@@ -123,9 +126,9 @@ bool SetTimeJob::replyRead(int code, bool ok, LinkEngine&) {
         m_written = true;
         m_clockReadBack = false;
         m_serviceDateReadBack = false;
-    } else if (code == link::ReadClock && m_written) {
+    } else if (code == devicelink::ReadClock && m_written) {
         m_clockReadBack = true;
-    } else if (code == link::ReadServiceDate && m_written) {
+    } else if (code == devicelink::ReadServiceDate && m_written) {
         m_serviceDateReadBack = true;
     }
     return true;
@@ -138,10 +141,10 @@ SessionJob::IdleAction SetTimeJob::idle(LinkEngine& engine) {
         missing.push_back(m_writeCode);
     }
     if (!m_clockReadBack) {
-        missing.push_back(link::ReadClock);
+        missing.push_back(devicelink::ReadClock);
     }
     if (!m_serviceDateReadBack) {
-        missing.push_back(link::ReadServiceDate);
+        missing.push_back(devicelink::ReadServiceDate);
     }
     if (missing.empty()) {
         return IdleAction::FinishAfterTick;

@@ -10,6 +10,17 @@
 
 namespace configcli {
 
+// The lines the window's event list shows for the events read.
+struct EventLines {
+    void add(const devicelink::DecodedEvent& event) {
+        lines.push_back(event.mainLine);
+        if (!event.detailLine.empty()) {
+            lines.push_back(event.detailLine);
+        }
+    }
+    std::vector<std::string> lines;
+};
+
 // status: Connect, then the first full poll cycle, so that the clock read in
 // it is shown. Reads of the connection that failed are asked again first.
 class StatusJob : public SessionJob {
@@ -32,12 +43,15 @@ public:
     void begin(devicelink::LinkEngine&) override {}
     bool replyRead(int code, bool ok, devicelink::LinkEngine& engine) override;
     IdleAction idle(devicelink::LinkEngine& engine) override;
+    void eventRead(const devicelink::LogEvent& event) override;
     std::string failure() const override { return m_failure; }
 
     const std::vector<EventRecord>& records() const { return m_records; }
+    const std::vector<std::string>& lines() const { return m_lines.lines; }
 
 private:
     std::vector<EventRecord> m_records;
+    EventLines m_lines;
     bool m_caughtUp = false;
     std::string m_failure;
 };
@@ -50,11 +64,14 @@ public:
     bool replyRead(int code, bool ok, devicelink::LinkEngine& engine) override;
     IdleAction idle(devicelink::LinkEngine& engine) override;
     std::string progress(const devicelink::LinkEngine& engine) const override;
+    void eventRead(const devicelink::LogEvent& event) override;
 
     const std::vector<EventRecord>& records() const { return m_records; }
+    const std::vector<std::string>& lines() const { return m_lines.lines; }
 
 private:
     std::vector<EventRecord> m_records;
+    EventLines m_lines;
     bool m_complete = false;
 };
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "CliArguments.h"
-#include "CliWindow.h"
 #include "CommandJobs.h"
 #include "EventTable.h"
 #include "Frames.h"
@@ -18,8 +17,6 @@
 
 namespace configcli {
 
-using devicelink::ControlId;
-
 namespace {
 
 constexpr char kProgram[] = "kelo-config-cli";
@@ -31,10 +28,10 @@ void say(std::FILE* err, const std::string& text) {
 // What the window's status line does not say about a port that did not open:
 // a line that would not take the settings, or the numbers that do name a
 // device when this one names none present. Empty when there is nothing to add.
-std::string openFailureHint(int port, const std::string& lastAttemptStatus,
+std::string openFailureHint(int port, const devicelink::LinkStatus& lastAttemptStatus,
                             const std::string& registryPath) {
     const std::string name = platform::comName(port);
-    if (lastAttemptStatus == devicelink::kStatusConfigFailed) {
+    if (lastAttemptStatus.state == devicelink::LinkState::ConfigFailed) {
         return name + " opened but could not be set to 2400 baud, 8 data bits, 2 stop bits";
     }
     platform::PortRegistry registry(registryPath);
@@ -56,12 +53,12 @@ std::string openFailureHint(int port, const std::string& lastAttemptStatus,
 // The job for the command and the text of its result once it has finished.
 struct CommandRun {
     std::unique_ptr<SessionJob> job;
-    std::function<std::string(CliWindow&, const devicelink::LinkEngine&)> result;
+    std::function<std::string(const devicelink::LinkEngine&)> result;
 };
 
 CommandRun commandRun(const CliArguments& args) {
     const auto eventOutput = [format = args.format](const std::vector<EventRecord>& records,
-                                                    CliWindow& window) {
+                                                    const std::vector<std::string>& lines) {
         switch (format) {
             case EventFormat::Csv:
                 return eventsCsv(records);
@@ -71,32 +68,29 @@ CommandRun commandRun(const CliArguments& args) {
                 break;
         }
         // The event list file's text, as Save writes it.
-        return configui::buildEventListText(configui::listEntries(window, ControlId::EventList));
+        return configui::buildEventListText(lines);
     };
-    const auto clockAndService = [](CliWindow& window, const devicelink::LinkEngine&) {
-        return window.text(ControlId::ClockText) + "\n" + window.text(ControlId::ServiceText) +
-               "\n";
+    const auto clockAndService = [](const devicelink::LinkEngine& engine) {
+        return devicelink::clockText(engine.device().clock) + "\n" +
+               devicelink::serviceDueText(engine.device().serviceDate) + "\n";
     };
     switch (args.command) {
         case Command::Status:
-            return {std::make_unique<StatusJob>(),
-                    [](CliWindow& window, const devicelink::LinkEngine& engine) {
-                        return statusText(window, engine.firmwareRev());
+            return {std::make_unique<StatusJob>(), [](const devicelink::LinkEngine& engine) {
+                        return statusText(engine.device());
                     }};
         case Command::Events:
             if (args.allEvents) {
                 auto job = std::make_unique<FullLogJob>();
                 const FullLogJob& full = *job;
-                return {std::move(job),
-                        [&full, eventOutput](CliWindow& window, const devicelink::LinkEngine&) {
-                            return eventOutput(full.records(), window);
+                return {std::move(job), [&full, eventOutput](const devicelink::LinkEngine&) {
+                            return eventOutput(full.records(), full.lines());
                         }};
             } else {
                 auto job = std::make_unique<NewestEventsJob>();
                 const NewestEventsJob& newest = *job;
-                return {std::move(job),
-                        [&newest, eventOutput](CliWindow& window, const devicelink::LinkEngine&) {
-                            return eventOutput(newest.records(), window);
+                return {std::move(job), [&newest, eventOutput](const devicelink::LinkEngine&) {
+                            return eventOutput(newest.records(), newest.lines());
                         }};
             }
         case Command::SetClock:
@@ -146,13 +140,12 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
 
     SteadyTickClock steadyClock;
     TickClock& clock = context.clock ? *context.clock : steadyClock;
-    CliWindow window;
-    window.fields().commPort = args.port;
-    devicelink::LinkEngine engine(window, context.portRegistryPath);
+    devicelink::FixedRequestValues values(args.port);
+    devicelink::LinkEngine engine(values, context.portRegistryPath);
     CommandRun run = commandRun(args);
 
     ProgressLine progress(context.err, context.progressOnErr);
-    LinkSession session(window, engine, clock);
+    LinkSession session(engine, clock);
     session.stopRequested = context.stopRequested;
     session.showProgress = [&progress, &args](const std::string& text) {
         progress.show(platform::comName(args.port) + ": " + text);
@@ -161,10 +154,10 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
     progress.clear();
 
     const std::string port = platform::comName(args.port);
-    const std::string status = window.text(ControlId::StatusLine);
+    const std::string status = devicelink::statusLineText(engine.device().link);
     switch (end) {
         case SessionEnd::Finished:
-            return {writeResult(args, run.result(window, engine), context) ? 0 : 1, false};
+            return {writeResult(args, run.result(engine), context) ? 0 : 1, false};
         case SessionEnd::Interrupted:
             say(context.err, "interrupted; " + port + " is closed and nothing was written");
             return {1, true};

@@ -41,9 +41,9 @@
 #include "testing/TempConfigHome.h"
 
 using configui::ConfigWindow;
+using configui::ControlId;
 using configui::testing::printable;
 using configui::testing::ScriptedDialogs;
-using devicelink::ControlId;
 namespace fs = std::filesystem;
 
 namespace {

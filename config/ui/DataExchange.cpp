@@ -38,10 +38,9 @@ std::optional<int> parseDialogInt(const std::string& text) {
 
 namespace {
 
-std::optional<ExchangeFailure> readField(const ExchangeField& field,
-                                         const devicelink::DialogControls& window,
-                                         devicelink::DialogFields& fields) {
-    const std::optional<int> value = parseDialogInt(window.text(field.control));
+std::optional<ExchangeFailure> readField(const ExchangeField& field, const FieldText& textOf,
+                                         WindowFields& fields) {
+    const std::optional<int> value = parseDialogInt(textOf(field.control));
     if (!value) {
         return ExchangeFailure{field.control, kNotAnIntegerMessage};
     }
@@ -54,22 +53,20 @@ std::optional<ExchangeFailure> readField(const ExchangeField& field,
 
 }  // namespace
 
-std::optional<ExchangeFailure> readFieldsFromWindow(const devicelink::DialogControls& window,
-                                                    devicelink::DialogFields& fields) {
+std::optional<ExchangeFailure> readFieldsFromWindow(const FieldText& textOf, WindowFields& fields) {
     for (const ExchangeField& field : kExchangeFields) {
-        if (auto failure = readField(field, window, fields)) {
+        if (auto failure = readField(field, textOf, fields)) {
             return failure;
         }
     }
     return std::nullopt;
 }
 
-std::optional<ExchangeFailure> readFieldFromWindow(devicelink::ControlId control,
-                                                   const devicelink::DialogControls& window,
-                                                   devicelink::DialogFields& fields) {
+std::optional<ExchangeFailure> readFieldFromWindow(ControlId control, const FieldText& textOf,
+                                                   WindowFields& fields) {
     for (const ExchangeField& field : kExchangeFields) {
         if (field.control == control) {
-            return readField(field, window, fields);
+            return readField(field, textOf, fields);
         }
     }
     return std::nullopt;

@@ -6,27 +6,29 @@
 // is not a number leaves its field as it was.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "DialogControls.h"
+#include "ControlId.h"
+#include "WindowFields.h"
 
 namespace configui {
 
 struct ExchangeField {
-    devicelink::ControlId control;
-    int devicelink::DialogFields::*member;
+    ControlId control;
+    int WindowFields::*member;
     int min;
     int max;
 };
 
 // The fields in the order the exchange reads them.
 inline constexpr ExchangeField kExchangeFields[] = {
-    {devicelink::ControlId::Address, &devicelink::DialogFields::address, 1, 16},
-    {devicelink::ControlId::Retrig, &devicelink::DialogFields::retrig, 0, 65000},
-    {devicelink::ControlId::Run, &devicelink::DialogFields::run, 0, 6500},
-    {devicelink::ControlId::CommPort, &devicelink::DialogFields::commPort, 1, 9},
-    {devicelink::ControlId::BackStop, &devicelink::DialogFields::backStop, 0, 6500},
+    {ControlId::Address, &WindowFields::address, 1, 16},
+    {ControlId::Retrig, &WindowFields::retrig, 0, 65000},
+    {ControlId::Run, &WindowFields::run, 0, 6500},
+    {ControlId::CommPort, &WindowFields::commPort, 1, 9},
+    {ControlId::BackStop, &WindowFields::backStop, 0, 6500},
 };
 
 inline constexpr char kNotAnIntegerMessage[] = "Please enter an integer.";
@@ -39,19 +41,20 @@ std::string rangeMessage(int min, int max);
 std::optional<int> parseDialogInt(const std::string& text);
 
 struct ExchangeFailure {
-    devicelink::ControlId control;  // the field that gets the focus
+    ControlId control;  // the field that gets the focus
     std::string message;
 };
 
+// The text of a number edit as it stands.
+using FieldText = std::function<std::string(ControlId)>;
+
 // Reads the edits into `fields`. Shows nothing itself: the caller shows the
 // failure's message and moves the focus.
-std::optional<ExchangeFailure> readFieldsFromWindow(const devicelink::DialogControls& window,
-                                                    devicelink::DialogFields& fields);
+std::optional<ExchangeFailure> readFieldsFromWindow(const FieldText& textOf, WindowFields& fields);
 
 // The same for one field alone, as typing in it checks it: the other fields
 // are checked where they are used.
-std::optional<ExchangeFailure> readFieldFromWindow(devicelink::ControlId control,
-                                                   const devicelink::DialogControls& window,
-                                                   devicelink::DialogFields& fields);
+std::optional<ExchangeFailure> readFieldFromWindow(ControlId control, const FieldText& textOf,
+                                                   WindowFields& fields);
 
 }  // namespace configui

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryControls.h"
+#include <map>
 
 namespace configui {
 namespace {
 
-using devicelink::ControlId;
+using configui::ControlId;
 
 TEST(parseDialogInt, AcceptsDecimalIntegersOnly) {
     struct Case {
@@ -38,15 +38,16 @@ class ExchangeTest : public ::testing::Test {
 protected:
     void type(const char* address, const char* retrig, const char* run, const char* commPort,
               const char* backStop) {
-        window.setText(ControlId::Address, address);
-        window.setText(ControlId::Retrig, retrig);
-        window.setText(ControlId::Run, run);
-        window.setText(ControlId::CommPort, commPort);
-        window.setText(ControlId::BackStop, backStop);
+        texts[ControlId::Address] = address;
+        texts[ControlId::Retrig] = retrig;
+        texts[ControlId::Run] = run;
+        texts[ControlId::CommPort] = commPort;
+        texts[ControlId::BackStop] = backStop;
     }
 
-    devicelink::MemoryControls window;
-    devicelink::DialogFields fields;  // 2, 0, 10, 2, 15
+    std::map<ControlId, std::string> texts;
+    const FieldText window = [this](ControlId field) { return texts[field]; };
+    WindowFields fields;  // 2, 0, 10, 2, 15
 };
 
 TEST_F(ExchangeTest, ReadsAllFieldsWhenEachIsInRange) {
@@ -100,8 +101,8 @@ TEST_F(ExchangeTest, EachFieldNamesItsOwnRange) {
     };
     for (const Case& c : cases) {
         type("2", "0", "10", "3", "15");
-        window.setText(c.control, c.badValue);
-        devicelink::DialogFields read;
+        texts[c.control] = c.badValue;
+        WindowFields read;
         const auto failure = readFieldsFromWindow(window, read);
         ASSERT_TRUE(failure) << static_cast<int>(c.control);
         EXPECT_EQ(failure->control, c.control);

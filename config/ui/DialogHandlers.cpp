@@ -15,19 +15,18 @@
 
 namespace configui {
 
-using devicelink::ControlId;
-namespace code = devicelink;
-
 namespace {
 
 // Write's requests in the order they run: the writes, then the read-backs.
 constexpr int kWriteSequence[] = {
-    code::WriteSettings,   code::WriteTimers,  code::WriteName1, code::WriteName2,
-    code::ReadServiceDate, code::ReadSettings, code::ReadName1,  code::ReadName2,
-    code::ReadTimers,      code::ReadStatus,
+    devicelink::WriteSettings,       devicelink::WriteTimers,        devicelink::WriteNameFirstHalf,
+    devicelink::WriteNameSecondHalf, devicelink::ReadServiceDate,    devicelink::ReadSettings,
+    devicelink::ReadNameFirstHalf,   devicelink::ReadNameSecondHalf, devicelink::ReadTimers,
+    devicelink::ReadStatus,
 };
-constexpr int kReadSequence[] = {code::ReadServiceDate, code::ReadSettings, code::ReadName1,
-                                 code::ReadName2, code::ReadTimers};
+constexpr int kReadSequence[] = {devicelink::ReadServiceDate, devicelink::ReadSettings,
+                                 devicelink::ReadNameFirstHalf, devicelink::ReadNameSecondHalf,
+                                 devicelink::ReadTimers};
 
 }  // namespace
 
@@ -39,13 +38,11 @@ DialogHandlers::DialogHandlers(WindowView& window, devicelink::LinkEngine& engin
       m_profilePath(std::move(profilePath)) {}
 
 void DialogHandlers::onStartUp() {
-    m_window.writeFieldsToWindow();
-    m_window.setText(ControlId::StatusLine, devicelink::kStatusStopped);
-    applyDefaultControls(m_window);
+    m_window.showFields();
+    m_window.showSettings(devicelink::factorySettings());
     // The remembered number goes in unchecked: a first start shows 0.
     m_window.fields().commPort = loadCommPort(m_profilePath, &m_profileProblem);
-    m_window.writeFieldsToWindow();
-    m_window.setText(ControlId::ServiceText, kServiceTextAtStart);
+    m_window.showFields();
     if (!m_profileProblem.empty()) {
         m_dialogs.showMessage(kProfileUnreadable + m_profileProblem);
     }
@@ -73,16 +70,20 @@ void DialogHandlers::onConnect() {
     } else if (m_engine.connecting()) {
         m_engine.stopConnecting();
     } else {
-        m_engine.startConnection(m_window.isChecked(ControlId::FluidCal));
+        m_engine.startConnection(m_window.fluidCalChecked());
     }
 }
 
 bool DialogHandlers::exchangeFromWindow() {
-    return reportExchange(readFieldsFromWindow(m_window, m_window.fields()));
+    return reportExchange(readFieldsFromWindow(fieldText(), m_window.fields()));
 }
 
 bool DialogHandlers::exchangeFieldFromWindow(ControlId control) {
-    return reportExchange(readFieldFromWindow(control, m_window, m_window.fields()));
+    return reportExchange(readFieldFromWindow(control, fieldText(), m_window.fields()));
+}
+
+FieldText DialogHandlers::fieldText() const {
+    return [this](ControlId field) { return m_window.fieldText(field); };
 }
 
 bool DialogHandlers::reportExchange(const std::optional<ExchangeFailure>& failure) {
@@ -101,7 +102,7 @@ void DialogHandlers::onCommPortChanged() {
     int& commPort = m_window.fields().commPort;
     if (commPort > 10 || commPort < 1) {
         commPort = 2;
-        m_window.writeFieldsToWindow();
+        m_window.showFields();
     }
 }
 
@@ -110,13 +111,13 @@ void DialogHandlers::onAddressChanged() {
     int& address = m_window.fields().address;
     if (address > 16 || address < 1) {
         address = 2;
-        m_window.writeFieldsToWindow();
+        m_window.showFields();
         m_window.selectAllText(ControlId::Address);
     }
 }
 
 void DialogHandlers::restoreTimers() {
-    devicelink::DialogFields& fields = m_window.fields();
+    WindowFields& fields = m_window.fields();
     fields.backStop = m_backStopSaved;
     fields.retrig = m_retrigSaved;
     fields.run = m_runSaved;
@@ -135,7 +136,7 @@ void DialogHandlers::onWrite() {
         m_dialogs.showMessage(kWaitForTx);
         return;
     }
-    devicelink::DialogFields& fields = m_window.fields();
+    WindowFields& fields = m_window.fields();
     m_retrigSaved = fields.retrig;
     m_runSaved = fields.run;
     m_backStopSaved = fields.backStop;
@@ -148,11 +149,11 @@ void DialogHandlers::onWrite() {
     if (const auto refusal = checkTimers(fields.backStop, fields.run, fields.retrig)) {
         restoreTimers();
         m_dialogs.showMessage(*refusal);
-        m_window.writeFieldsToWindow();
+        m_window.showFields();
         return;
     }
     fields.address = addressToWrite(fields.address);
-    m_window.writeFieldsToWindow();
+    m_window.showFields();
     m_engine.setTxBusy(true);
 
     // The writes, then the read-backs; room for them was checked above.
@@ -176,21 +177,23 @@ void DialogHandlers::onRead() {
 }
 
 void DialogHandlers::onSetDefaults() {
-    applyDefaultControls(m_window);
+    m_window.showSettings(devicelink::factorySettings());
     applyDefaultTimers(m_window.fields());
-    m_window.writeFieldsToWindow();
+    m_window.showFields();
 }
 
 void DialogHandlers::onSetDate() {
-    pushOrSayBusy(code::WriteClock);
+    pushOrSayBusy(devicelink::WriteClock);
 }
 
 void DialogHandlers::onSetService() {
-    pushOrSayBusy(code::WriteServiceDate);
+    pushOrSayBusy(devicelink::WriteServiceDate);
 }
 
 void DialogHandlers::onGetAll() {
-    if (!m_engine.startDownload()) {
+    if (m_engine.startDownload()) {
+        m_window.clearEventLines();
+    } else {
         m_dialogs.showMessage(kWaitForTx);
     }
 }
@@ -202,7 +205,7 @@ void DialogHandlers::pushOrSayBusy(int code) {
 }
 
 void DialogHandlers::onClear() {
-    m_window.clearLines(ControlId::EventList);
+    m_window.clearEventLines();
 }
 
 void DialogHandlers::saveToChosenFile(const std::function<std::string()>& buildText) {
@@ -222,13 +225,13 @@ void DialogHandlers::saveToChosenFile(const std::function<std::string()>& buildT
 }
 
 void DialogHandlers::onSaveEvents() {
-    saveToChosenFile(
-        [this] { return buildEventListText(listEntries(m_window, ControlId::EventList)); });
+    saveToChosenFile([this] { return buildEventListText(m_window.eventLines()); });
 }
 
 void DialogHandlers::onSaveAll() {
-    saveToChosenFile(
-        [this] { return buildSettingsReport(readReportValues(m_window, m_window.fields())); });
+    saveToChosenFile([this] {
+        return buildSettingsReport(readReportValues(m_window, m_engine.device().statusByte));
+    });
 }
 
 void DialogHandlers::onHelp() {

@@ -21,7 +21,6 @@ inline constexpr char kNoPortOpen[] = "Error \nNo port open";
 inline constexpr char kWaitForRx[] = "Wait for Rx to complete";
 inline constexpr char kWaitForTx[] = "Wait for Tx to complete";
 inline constexpr char kNoTimers[] = "No Timers Available";
-inline constexpr char kServiceTextAtStart[] = "Next due ";
 // Followed by the file and the reason.
 inline constexpr char kProfileUnreadable[] =
     "The saved COM port could not be read; the profile is left as it is.\n";
@@ -72,7 +71,7 @@ public:
     // every field was read.
     bool exchangeFromWindow();
     // A keystroke in a number field checks that field alone.
-    bool exchangeFieldFromWindow(devicelink::ControlId control);
+    bool exchangeFieldFromWindow(ControlId control);
 
     // The timers as they were before the last Write, and the smallest non-zero
     // Retrig that Write accepted with its Run time.
@@ -83,6 +82,7 @@ public:
 
 private:
     void restoreTimers();
+    FieldText fieldText() const;
     // Queues a single request; a full store of requests is reported as busy.
     void pushOrSayBusy(int code);
     bool reportExchange(const std::optional<ExchangeFailure>& failure);

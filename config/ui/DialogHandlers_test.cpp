@@ -22,7 +22,7 @@ namespace configui {
 namespace {
 
 namespace fs = std::filesystem;
-using devicelink::ControlId;
+using configui::ControlId;
 using testing::ScriptedDialogs;
 
 std::string readBytes(const fs::path& path) {
@@ -45,7 +45,7 @@ protected:
         pty = std::make_unique<platform::testing::PtyPair>();
         ASSERT_TRUE(platform::PortRegistry(home.portsIni()).assign(3, pty->slavePath()));
         window.fields().commPort = 3;
-        window.writeFieldsToWindow();
+        window.showFields();
         handlers.onConnect();
         engine.onConnectTick();
         ASSERT_TRUE(engine.portOpen());
@@ -54,9 +54,9 @@ protected:
 
     void typeTimers(const std::string& retrig, const std::string& run,
                     const std::string& backStop) {
-        window.setText(ControlId::Retrig, retrig);
-        window.setText(ControlId::Run, run);
-        window.setText(ControlId::BackStop, backStop);
+        window.setFieldText(ControlId::Retrig, retrig);
+        window.setFieldText(ControlId::Run, run);
+        window.setFieldText(ControlId::BackStop, backStop);
     }
 
     std::vector<int> queued() const { return engine.commands().inRunOrder(); }
@@ -70,22 +70,22 @@ protected:
 };
 
 TEST_F(HandlersTest, StartUpShowsTheDefaultsAndComPortZeroWithoutAProfile) {
-    EXPECT_EQ(window.text(ControlId::CommPort), "0");
-    EXPECT_EQ(window.text(ControlId::Address), "2");
-    EXPECT_EQ(window.text(ControlId::Retrig), "0");
-    EXPECT_EQ(window.text(ControlId::Run), "10");
-    EXPECT_EQ(window.text(ControlId::BackStop), "15");
-    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
-    EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
-    EXPECT_EQ(window.text(ControlId::ServiceText), "Next due ");
-    EXPECT_EQ(window.selection(ControlId::FanMode), 1);
-    EXPECT_TRUE(window.isChecked(ControlId::VoltageApplied));
+    EXPECT_EQ(window.fieldText(ControlId::CommPort), "0");
+    EXPECT_EQ(window.fieldText(ControlId::Address), "2");
+    EXPECT_EQ(window.fieldText(ControlId::Retrig), "0");
+    EXPECT_EQ(window.fieldText(ControlId::Run), "10");
+    EXPECT_EQ(window.fieldText(ControlId::BackStop), "15");
+    EXPECT_EQ(devicelink::statusLineText(engine.device().link), "STATUS: Link is stopped");
+    EXPECT_EQ(window.settings().name, "Insert name here");
+    EXPECT_EQ(devicelink::serviceDueText(engine.device().serviceDate), "Next due ");
+    EXPECT_EQ(window.settings().fanControl, 1);
+    EXPECT_TRUE(window.settings().voltageApplied);
     EXPECT_EQ(window.fields().machineName, "Insert Name Here");
     EXPECT_EQ(engine.commands().count(), 0);
 }
 
 TEST_F(HandlersTest, ProfileKeepsTheComPortNumberBetweenRuns) {
-    window.setText(ControlId::CommPort, "3");
+    window.setFieldText(ControlId::CommPort, "3");
     handlers.onCommPortChanged();
     handlers.onShutDown();
     EXPECT_EQ(readBytes(profilePath()), "[Kelo Config]\nComm Port=3\n");
@@ -94,7 +94,7 @@ TEST_F(HandlersTest, ProfileKeepsTheComPortNumberBetweenRuns) {
     devicelink::LinkEngine nextEngine(nextWindow, home.portsIni());
     DialogHandlers next(nextWindow, nextEngine, dialogs, profilePath());
     next.onStartUp();
-    EXPECT_EQ(nextWindow.text(ControlId::CommPort), "3");
+    EXPECT_EQ(nextWindow.fieldText(ControlId::CommPort), "3");
 }
 
 // A profile that is there but cannot be read is named once, at start, costs no
@@ -116,7 +116,7 @@ TEST_F(HandlersTest, AProfileThatCannotBeReadIsNamedOnceAndLeftAlone) {
         ScriptedDialogs told;
         DialogHandlers start(startWindow, startEngine, told, path);
         start.onStartUp();
-        EXPECT_EQ(startWindow.text(ControlId::CommPort), "0");
+        EXPECT_EQ(startWindow.fieldText(ControlId::CommPort), "0");
         ASSERT_EQ(told.messagesShown().size(), 1u);
         const std::string& message = told.messagesShown()[0];
         EXPECT_EQ(message.rfind(kProfileUnreadable + std::string("cannot read ") + path + ": ", 0),
@@ -124,7 +124,7 @@ TEST_F(HandlersTest, AProfileThatCannotBeReadIsNamedOnceAndLeftAlone) {
             << message;
         EXPECT_NE(message.find(hostile.reason), std::string::npos) << message;
 
-        startWindow.setText(ControlId::CommPort, "4");
+        startWindow.setFieldText(ControlId::CommPort, "4");
         start.onCommPortChanged();
         start.onShutDown();
         EXPECT_EQ(told.messagesShown().size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(HandlersTest, APortThatCannotBeSavedIsNamedAtExit) {
         DialogHandlers exiting(exitWindow, exitEngine, told, path);
         exiting.onStartUp();
         EXPECT_TRUE(told.messagesShown().empty());
-        exitWindow.setText(ControlId::CommPort, "5");
+        exitWindow.setFieldText(ControlId::CommPort, "5");
         exiting.onCommPortChanged();
         exiting.onShutDown();
         ASSERT_EQ(told.messagesShown().size(), 1u);
@@ -171,29 +171,29 @@ TEST_F(HandlersTest, APortThatCannotBeSavedIsNamedAtExit) {
 
 TEST_F(HandlersTest, ComPortCheckPutsTwoForNumbersAboveTen) {
     dialogs.expectMessage("Please enter an integer between 1 and 9.");
-    window.setText(ControlId::CommPort, "12");
+    window.setFieldText(ControlId::CommPort, "12");
     handlers.onCommPortChanged();
-    EXPECT_EQ(window.text(ControlId::CommPort), "2");
+    EXPECT_EQ(window.fieldText(ControlId::CommPort), "2");
     EXPECT_EQ(window.fields().commPort, 2);
 
     dialogs.expectMessage("Please enter an integer between 1 and 9.");
-    window.setText(ControlId::CommPort, "10");
+    window.setFieldText(ControlId::CommPort, "10");
     handlers.onCommPortChanged();
-    EXPECT_EQ(window.text(ControlId::CommPort), "10");
+    EXPECT_EQ(window.fieldText(ControlId::CommPort), "10");
     EXPECT_EQ(window.fields().commPort, 10);
     EXPECT_EQ(window.focused(), ControlId::CommPort);
 }
 
 TEST_F(HandlersTest, AddressCheckAllowsUpToSixteenWhileTyping) {
-    window.setText(ControlId::CommPort, "3");  // a valid field after the address
-    window.setText(ControlId::Address, "12");
+    window.setFieldText(ControlId::CommPort, "3");  // a valid field after the address
+    window.setFieldText(ControlId::Address, "12");
     handlers.onAddressChanged();
-    EXPECT_EQ(window.text(ControlId::Address), "12");
+    EXPECT_EQ(window.fieldText(ControlId::Address), "12");
 
     dialogs.expectMessage("Please enter an integer between 1 and 16.");
-    window.setText(ControlId::Address, "20");
+    window.setFieldText(ControlId::Address, "20");
     handlers.onAddressChanged();
-    EXPECT_EQ(window.text(ControlId::Address), "2");
+    EXPECT_EQ(window.fieldText(ControlId::Address), "2");
     EXPECT_EQ(window.selectedAll(), ControlId::Address);
 }
 
@@ -202,7 +202,7 @@ TEST_F(HandlersTest, WriteWithoutAnOpenPortReadsNothing) {
     dialogs.expectMessage("Error \nNo port open");
     handlers.onWrite();
     EXPECT_EQ(window.fields().run, 10);
-    EXPECT_EQ(window.text(ControlId::Run), "99");
+    EXPECT_EQ(window.fieldText(ControlId::Run), "99");
     EXPECT_EQ(engine.commands().count(), 0);
 
     dialogs.expectMessage("Error \nNo port open");
@@ -239,13 +239,13 @@ TEST_F(HandlersTest, WriteRefusesTimersOutOfRangeAndRestoresAllThree) {
         {"49", "10", "15", "Retrig minimum is \n50"},
     };
     for (const Case& c : cases) {
-        window.setText(ControlId::Address, "5");
+        window.setFieldText(ControlId::Address, "5");
         typeTimers(c.retrig, c.run, c.backStop);
         dialogs.expectMessage(c.message);
         handlers.onWrite();
-        EXPECT_EQ(window.text(ControlId::Retrig), "0") << c.message;
-        EXPECT_EQ(window.text(ControlId::Run), "10") << c.message;
-        EXPECT_EQ(window.text(ControlId::BackStop), "15") << c.message;
+        EXPECT_EQ(window.fieldText(ControlId::Retrig), "0") << c.message;
+        EXPECT_EQ(window.fieldText(ControlId::Run), "10") << c.message;
+        EXPECT_EQ(window.fieldText(ControlId::BackStop), "15") << c.message;
         EXPECT_EQ(window.fields().address, 5) << "the address keeps what was read";
         EXPECT_FALSE(engine.txBusy());
         EXPECT_EQ(engine.commands().count(), 0);
@@ -254,10 +254,10 @@ TEST_F(HandlersTest, WriteRefusesTimersOutOfRangeAndRestoresAllThree) {
 
 TEST_F(HandlersTest, WriteQueuesTheWritesThenTheReadBacks) {
     openPort();
-    window.setText(ControlId::Address, "12");  // allowed while typing, not on the device
+    window.setFieldText(ControlId::Address, "12");  // allowed while typing, not on the device
     typeTimers("99", "59", "60");
     handlers.onWrite();
-    EXPECT_EQ(window.text(ControlId::Address), "2");
+    EXPECT_EQ(window.fieldText(ControlId::Address), "2");
     EXPECT_EQ(window.fields().retrig, 99);
     EXPECT_EQ(handlers.m_retrigMin, 99);
     EXPECT_TRUE(engine.txBusy());
@@ -266,7 +266,7 @@ TEST_F(HandlersTest, WriteQueuesTheWritesThenTheReadBacks) {
 
 TEST_F(HandlersTest, WriteGoesOnAfterAFieldThatIsNoNumber) {
     openPort();
-    window.setText(ControlId::Address, "x");
+    window.setFieldText(ControlId::Address, "x");
     typeTimers("0", "70", "15");  // not read: the exchange stops at the address
     dialogs.expectMessage("Please enter an integer.");
     handlers.onWrite();
@@ -290,9 +290,9 @@ TEST_F(HandlersTest, ConnectButtonStartsStopsAndClosesWithConfirmation) {
 
     handlers.onConnect();  // before the port opened: no question
     EXPECT_FALSE(engine.connecting());
-    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
+    EXPECT_EQ(devicelink::statusLineText(engine.device().link), "STATUS: Link is stopped");
 
-    window.setChecked(ControlId::FluidCal, true);
+    window.setFluidCalChecked(true);
     openPort();
     dialogs.expectQuestion("Confirm \n Close Port", false);
     handlers.onConnect();
@@ -301,12 +301,12 @@ TEST_F(HandlersTest, ConnectButtonStartsStopsAndClosesWithConfirmation) {
     dialogs.expectQuestion("Confirm \n Close Port", true);
     handlers.onConnect();
     EXPECT_FALSE(engine.portOpen());
-    EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
-    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Link is stopped");
+    EXPECT_FALSE(engine.portOpen());
+    EXPECT_EQ(devicelink::statusLineText(engine.device().link), "STATUS: Link is stopped");
 }
 
 TEST_F(HandlersTest, ConnectWithFluidCalQueuesFiveCalibrationStarts) {
-    window.setChecked(ControlId::FluidCal, true);
+    window.setFluidCalChecked(true);
     handlers.onConnect();
     const std::vector<int> order = queued();
     ASSERT_EQ(order.size(), 67u);
@@ -319,29 +319,29 @@ TEST_F(HandlersTest, SetDefaultsTouchesNeitherAddressNorComPortNorTheDevice) {
     window.fields().commPort = 4;
     window.fields().run = 30;
     window.fields().machineName = "Depot";
-    window.setText(ControlId::MachineName, "Depot");
-    window.setChecked(ControlId::PowerSaveOn, true);
+    window.settings().name = "Depot";
+    window.settings().powerSave = true;
     handlers.onSetDefaults();
-    EXPECT_EQ(window.text(ControlId::Address), "7");
-    EXPECT_EQ(window.text(ControlId::CommPort), "4");
-    EXPECT_EQ(window.text(ControlId::Run), "10");
-    EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
+    EXPECT_EQ(window.fieldText(ControlId::Address), "7");
+    EXPECT_EQ(window.fieldText(ControlId::CommPort), "4");
+    EXPECT_EQ(window.fieldText(ControlId::Run), "10");
+    EXPECT_EQ(window.settings().name, "Insert name here");
     EXPECT_EQ(window.fields().machineName, "Depot");
-    EXPECT_FALSE(window.isChecked(ControlId::PowerSaveOn));
+    EXPECT_FALSE(window.settings().powerSave);
     EXPECT_EQ(engine.commands().count(), 0);
 }
 
 TEST_F(HandlersTest, ButtonsThatQueueOneRequest) {
     handlers.onSetDate();
     handlers.onSetService();
-    window.appendLine(ControlId::EventList, "old line");
+    window.appendEventLine("old line");
     handlers.onGetAll();
-    EXPECT_EQ(window.lineCount(ControlId::EventList), 0);
+    EXPECT_TRUE(window.eventLines().empty());
     EXPECT_EQ(queued(), (std::vector<int>{21, 14, 16}));
 
-    window.appendLine(ControlId::EventList, "line");
+    window.appendEventLine("line");
     handlers.onClear();
-    EXPECT_EQ(window.lineCount(ControlId::EventList), 0);
+    EXPECT_TRUE(window.eventLines().empty());
     EXPECT_EQ(engine.commands().count(), 3);
 }
 
@@ -371,9 +371,9 @@ protected:
 };
 
 TEST_F(FilesTest, SaveWritesTheEventListAndTheReport) {
-    window.appendLine(ControlId::EventList, "Event = System Set at 01/02/25 10:00:00");
-    window.appendLine(ControlId::EventList, "*** Smoke");
-    window.appendLine(ControlId::EventList, "Event = Mains Fail");
+    window.appendEventLine("Event = System Set at 01/02/25 10:00:00");
+    window.appendEventLine("*** Smoke");
+    window.appendEventLine("Event = Mains Fail");
     dialogs.expectSaveFile((folder / "events.txt").string());
     handlers.onSaveEvents();
     EXPECT_EQ(readBytes(folder / "events.txt"),

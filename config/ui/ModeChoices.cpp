@@ -2,8 +2,6 @@
 
 namespace configui {
 
-using devicelink::ControlId;
-
 const std::vector<std::string>& modeChoices(ControlId combo) {
     static const std::vector<std::string> kAuxOut = {"MainsOk", "BackStop"};
     static const std::vector<std::string> kAuxIn = {"Panic", "SAI"};
@@ -25,6 +23,23 @@ const std::vector<std::string>& modeChoices(ControlId combo) {
             return kFan;
         default:
             return kNone;
+    }
+}
+
+int modeOf(const devicelink::SettingsRecord& settings, ControlId combo) {
+    switch (combo) {
+        case ControlId::AuxOutMode:
+            return settings.auxOut;
+        case ControlId::AuxInMode:
+            return settings.auxIn;
+        case ControlId::MainFaultMode:
+            return settings.mainFault;
+        case ControlId::TrigRelayMode:
+            return settings.trigRelay;
+        case ControlId::FanMode:
+            return settings.fanControl;
+        default:
+            return kNoSelection;
     }
 }
 

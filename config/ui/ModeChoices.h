@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "DialogControls.h"
+#include "ControlId.h"
+#include "SettingsRecord.h"
 
 namespace configui {
 
 // The items of a mode combo box; empty for any other control.
-const std::vector<std::string>& modeChoices(devicelink::ControlId combo);
+const std::vector<std::string>& modeChoices(ControlId combo);
+
+// The mode of `settings` that a mode combo box shows; kNoSelection for any
+// other control.
+int modeOf(const devicelink::SettingsRecord& settings, ControlId combo);
 
 // The text a mode combo box shows with item `selection` chosen; empty when
 // nothing is chosen, as the combo's edit part then shows.
-std::string modeChoiceText(devicelink::ControlId combo, int selection);
+std::string modeChoiceText(ControlId combo, int selection);
 
 }  // namespace configui

@@ -1,8 +1,11 @@
 #include "ReportText.h"
 
-namespace configui {
+#include <functional>
 
-using devicelink::ControlId;
+#include "Frames.h"
+#include "ModeChoices.h"
+
+namespace configui {
 
 bool isContinuationEntry(const std::string& entry) {
     return entry.size() >= 2 && entry[1] == '*';
@@ -18,31 +21,51 @@ std::string buildEventListText(const std::vector<std::string>& entries) {
     return text;
 }
 
-SettingsReportValues readReportValues(const devicelink::DialogControls& window,
-                                      const devicelink::DialogFields& fields) {
+namespace {
+
+// The values of the settings record, with the texts of its modes.
+SettingsReportValues fromSettings(const devicelink::SettingsRecord& settings,
+                                  std::optional<int> statusByte,
+                                  const std::function<std::string(ControlId)>& choiceText) {
     SettingsReportValues v;
-    v.machineName = fields.machineName;
-    v.address = fields.address;
-    v.retrig = fields.retrig;
-    v.backStop = fields.backStop;
-    v.run = fields.run;
-    v.voltageApplied = window.isChecked(ControlId::VoltageApplied);
-    v.powerSave = window.isChecked(ControlId::PowerSaveOn);
-    v.systemOk = window.isChecked(ControlId::SysOk);
-    v.fluidOk = window.isChecked(ControlId::LowOk);
-    v.auxIn = window.text(ControlId::AuxInMode);
-    v.faultSuppress = window.isChecked(ControlId::FaultSuppressOn);
-    v.auxOut = window.text(ControlId::AuxOutMode);
-    v.auxOutNormallyClosed = window.isChecked(ControlId::AuxOutNormallyClosed);
-    v.auxOutLatching = window.isChecked(ControlId::AuxOutLatching);
-    v.mainFault = window.text(ControlId::MainFaultMode);
-    v.mainFaultNormallyClosed = window.isChecked(ControlId::MainFaultNormallyClosed);
-    v.mainFaultLatching = window.isChecked(ControlId::MainFaultLatching);
-    v.fanControl = window.text(ControlId::FanMode);
-    v.trigRelay = window.text(ControlId::TrigRelayMode);
-    v.trigRelayNormallyClosed = window.isChecked(ControlId::TrigRelayNormallyClosed);
-    v.trigRelayLatching = window.isChecked(ControlId::TrigRelayLatching);
+    v.machineName = settings.name;
+    v.address = settings.address;
+    v.retrig = settings.retrig;
+    v.backStop = settings.backStop;
+    v.run = settings.run;
+    v.voltageApplied = settings.voltageApplied;
+    v.powerSave = settings.powerSave;
+    v.systemOk = statusByte && (*statusByte & devicelink::StatusByte::kSysOk) != 0;
+    v.fluidOk = statusByte && (*statusByte & devicelink::StatusByte::kLowOk) != 0;
+    v.auxIn = choiceText(ControlId::AuxInMode);
+    v.faultSuppress = settings.faultSuppress;
+    v.auxOut = choiceText(ControlId::AuxOutMode);
+    v.auxOutNormallyClosed = settings.auxOutContact.normallyClosed;
+    v.auxOutLatching = settings.auxOutContact.latching;
+    v.mainFault = choiceText(ControlId::MainFaultMode);
+    v.mainFaultNormallyClosed = settings.mainFaultContact.normallyClosed;
+    v.mainFaultLatching = settings.mainFaultContact.latching;
+    v.fanControl = choiceText(ControlId::FanMode);
+    v.trigRelay = choiceText(ControlId::TrigRelayMode);
+    v.trigRelayNormallyClosed = settings.trigRelayContact.normallyClosed;
+    v.trigRelayLatching = settings.trigRelayContact.latching;
     return v;
+}
+
+}  // namespace
+
+SettingsReportValues readReportValues(const WindowView& window, std::optional<int> statusByte) {
+    devicelink::SettingsRecord shown = window.shownSettings();
+    shown.name = window.fields().machineName;
+    return fromSettings(shown, statusByte,
+                        [&window](ControlId combo) { return window.choiceText(combo); });
+}
+
+SettingsReportValues reportValuesOf(const devicelink::SettingsRecord& settings,
+                                    std::optional<int> statusByte) {
+    return fromSettings(settings, statusByte, [&settings](ControlId combo) {
+        return modeChoiceText(combo, modeOf(settings, combo));
+    });
 }
 
 std::string buildSettingsReport(const SettingsReportValues& v) {
@@ -80,17 +103,6 @@ std::string buildSettingsReport(const SettingsReportValues& v) {
     r += "Trig Relay = " + v.trigRelay +
          relayContacts(v.trigRelayNormallyClosed, v.trigRelayLatching) + "\n";
     return r;
-}
-
-std::vector<std::string> listEntries(const devicelink::DialogControls& window,
-                                     devicelink::ControlId list) {
-    std::vector<std::string> entries;
-    const int count = window.lineCount(list);
-    entries.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) {
-        entries.push_back(window.line(list, i));
-    }
-    return entries;
 }
 
 }  // namespace configui

@@ -2,10 +2,12 @@
 // Lines end with "\n" here; the file writer stores each as CR LF.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "DialogControls.h"
+#include "SettingsRecord.h"
+#include "WindowView.h"
 
 namespace configui {
 
@@ -41,16 +43,17 @@ struct SettingsReportValues {
     bool trigRelayLatching = false;
 };
 
-// The numbers come from the fields (the values last exchanged), not from the
-// edits' texts; the rest from the controls as they stand.
-SettingsReportValues readReportValues(const devicelink::DialogControls& window,
-                                      const devicelink::DialogFields& fields);
+// The window's values: the numbers from the fields (the values last
+// exchanged) and the name it remembers, the modes, contacts and options as
+// the controls show them. The status lamps follow `statusByte` (all off
+// before the first status reply).
+SettingsReportValues readReportValues(const WindowView& window, std::optional<int> statusByte);
+
+// A device's settings as read, the modes by the texts of their items.
+SettingsReportValues reportValuesOf(const devicelink::SettingsRecord& settings,
+                                    std::optional<int> statusByte);
 
 // The seventeen lines of the settings report.
 std::string buildSettingsReport(const SettingsReportValues& values);
-
-// Every entry of a list control, in order.
-std::vector<std::string> listEntries(const devicelink::DialogControls& window,
-                                     devicelink::ControlId list);
 
 }  // namespace configui

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryControls.h"
+#include "Frames.h"
 #include "SettingsRules.h"
+#include "testing/MemoryWindow.h"
 
 namespace configui {
 namespace {
 
-using devicelink::ControlId;
+using configui::ControlId;
 
 TEST(EventListText, GroupsEachEventWithItsDetailLines) {
     const std::string tenBlanks(10, ' ');
@@ -31,23 +32,18 @@ TEST(EventListText, GroupsEachEventWithItsDetailLines) {
     }
 }
 
+using testing::MemoryWindow;
+
 // The window as it stands right after start-up.
-devicelink::MemoryControls startUpWindow() {
-    devicelink::MemoryControls window;
-    window.setItemCount(ControlId::AuxOutMode, 2);
-    applyDefaultControls(window);
-    // The combo boxes show the chosen item's text in their edit part.
-    window.setText(ControlId::AuxInMode, "SAI");
-    window.setText(ControlId::AuxOutMode, "MainsOk");
-    window.setText(ControlId::MainFaultMode, "No AC");
-    window.setText(ControlId::FanMode, "Fast With Set");
-    window.setText(ControlId::TrigRelayMode, "Smoke Active");
+MemoryWindow startUpWindow() {
+    MemoryWindow window;
+    window.showSettings(devicelink::factorySettings());
     return window;
 }
 
 TEST(SettingsReport, AfterStartUpShowsTheSeventeenDefaultLines) {
-    devicelink::MemoryControls window = startUpWindow();
-    const std::string report = buildSettingsReport(readReportValues(window, window.fields()));
+    MemoryWindow window = startUpWindow();
+    const std::string report = buildSettingsReport(readReportValues(window, std::nullopt));
     EXPECT_EQ(report,
               "KELO CONFIGURATION SETTINGS\n"
               "***************************\n"
@@ -69,25 +65,21 @@ TEST(SettingsReport, AfterStartUpShowsTheSeventeenDefaultLines) {
 }
 
 TEST(SettingsReport, ShowsTheOtherTextOfEachPair) {
-    devicelink::MemoryControls window = startUpWindow();
-    window.setChecked(ControlId::VoltageApplied, false);
-    window.setChecked(ControlId::PowerSaveOn, true);
-    window.setChecked(ControlId::SysOk, true);
-    window.setChecked(ControlId::LowOk, true);
-    window.setChecked(ControlId::FaultSuppressOn, true);
-    for (ControlId box : {ControlId::AuxOutNormallyClosed, ControlId::MainFaultNormallyClosed,
-                          ControlId::TrigRelayNormallyClosed}) {
-        window.setChecked(box, false);
+    MemoryWindow window = startUpWindow();
+    devicelink::SettingsRecord& shown = window.settings();
+    shown.voltageApplied = false;
+    shown.powerSave = true;
+    shown.faultSuppress = true;
+    for (devicelink::RelayContact* contact :
+         {&shown.auxOutContact, &shown.mainFaultContact, &shown.trigRelayContact}) {
+        *contact = {false, true};
     }
-    for (ControlId box :
-         {ControlId::AuxOutLatching, ControlId::MainFaultLatching, ControlId::TrigRelayLatching}) {
-        window.setChecked(box, true);
-    }
-    window.setText(ControlId::AuxOutMode, "typed by hand");
+    window.setChoiceText(ControlId::AuxOutMode, "typed by hand");
     window.fields().machineName = "Depot";
     window.fields().retrig = 55;
+    const int sysOkAndLowOk = devicelink::StatusByte::kSysOk | devicelink::StatusByte::kLowOk;
 
-    const std::string report = buildSettingsReport(readReportValues(window, window.fields()));
+    const std::string report = buildSettingsReport(readReportValues(window, sysOkAndLowOk));
     for (const char* line :
          {"Machine Name = Depot\n", "Retrig Timer = 55\n", "Input Polarity = Voltage Removed\n",
           "Power Save = On\n", "System Status = System Ok\n", "Fluid Status = Fluid Ok\n",
@@ -98,9 +90,9 @@ TEST(SettingsReport, ShowsTheOtherTextOfEachPair) {
 }
 
 TEST(SettingsReport, NumbersComeFromTheFieldsNotFromTheEdits) {
-    devicelink::MemoryControls window = startUpWindow();
-    window.setText(ControlId::Run, "45");  // typed, not yet exchanged
-    const std::string report = buildSettingsReport(readReportValues(window, window.fields()));
+    MemoryWindow window = startUpWindow();
+    window.setFieldText(ControlId::Run, "45");  // typed, not yet exchanged
+    const std::string report = buildSettingsReport(readReportValues(window, std::nullopt));
     EXPECT_NE(report.find("Run Timer = 10\n"), std::string::npos);
 }
 

@@ -1,11 +1,11 @@
 // The rules of settings editing: the timer checks of Write, the address that
-// Write sends, and the default settings shared by start-up and Set Defaults.
+// Write sends, and the timers that Set Defaults puts back.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "DialogControls.h"
+#include "WindowFields.h"
 
 namespace configui {
 
@@ -24,15 +24,8 @@ inline int addressToWrite(int address) {
     return (address < 1 || address > 9) ? 2 : address;
 }
 
-// The machine name edit's text after start-up and Set Defaults.
-inline constexpr char kDefaultNameText[] = "Insert name here";
-
-// Sets the name edit, the five mode combo boxes and the nine option boxes to
-// the factory settings.
-void applyDefaultControls(devicelink::DialogControls& window);
-
 // Sets BackStop, Run and Retrig to the factory settings; the address and the
 // COM port are not touched.
-void applyDefaultTimers(devicelink::DialogFields& fields);
+void applyDefaultTimers(WindowFields& fields);
 
 }  // namespace configui

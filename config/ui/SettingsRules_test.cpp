@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryControls.h"
-
 namespace configui {
 namespace {
-
-using devicelink::ControlId;
 
 TEST(checkTimers, AcceptsOrNamesTheFirstRuleBroken) {
     const std::string backStopRange = "BackStop range is\n 2 minutes to 60 minutes";
@@ -53,33 +49,8 @@ TEST(addressToWrite, KeepsOneToNineAndSendsTwoOtherwise) {
     EXPECT_EQ(addressToWrite(-1), 2);
 }
 
-TEST(DefaultSettings, PutTheFactorySettingsIntoTheWindow) {
-    devicelink::MemoryControls window;
-    window.setText(ControlId::MachineName, "Warehouse 3");
-    window.setChecked(ControlId::PowerSaveOn, true);
-    window.setChecked(ControlId::AuxOutLatching, true);
-    window.setSelection(ControlId::FanMode, 3);
-
-    applyDefaultControls(window);
-
-    EXPECT_EQ(window.text(ControlId::MachineName), "Insert name here");
-    EXPECT_EQ(window.selection(ControlId::AuxInMode), 1);
-    EXPECT_EQ(window.selection(ControlId::AuxOutMode), 0);
-    EXPECT_EQ(window.selection(ControlId::MainFaultMode), 0);
-    EXPECT_EQ(window.selection(ControlId::TrigRelayMode), 0);
-    EXPECT_EQ(window.selection(ControlId::FanMode), 1);
-    for (ControlId checked :
-         {ControlId::VoltageApplied, ControlId::MainFaultNormallyClosed,
-          ControlId::TrigRelayNormallyClosed, ControlId::AuxOutNormallyClosed}) {
-        EXPECT_TRUE(window.isChecked(checked)) << static_cast<int>(checked);
-    }
-    for (ControlId unchecked :
-         {ControlId::PowerSaveOn, ControlId::MainFaultLatching, ControlId::TrigRelayLatching,
-          ControlId::AuxOutLatching, ControlId::FaultSuppressOn}) {
-        EXPECT_FALSE(window.isChecked(unchecked)) << static_cast<int>(unchecked);
-    }
-
-    devicelink::DialogFields fields;
+TEST(DefaultSettings, SetDefaultsPutsBackTheTimersOnly) {
+    WindowFields fields;
     fields.address = 7;
     fields.retrig = 120;
     fields.run = 30;

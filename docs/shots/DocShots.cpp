@@ -55,7 +55,7 @@ bool savePicture(QWidget& window, const QString& folder, const QString& name) {
 // here, each tick as soon as the device has answered, so the picture takes
 // seconds instead of the half minute a real connection lasts.
 bool configurationWindow(const QString& folder) {
-    using devicelink::ControlId;
+    using configui::ControlId;
     devicesim::DeviceSimulator::Options options;
     options.gapMilliseconds = 50;  // a frame written byte by byte stays one fragment
     devicesim::DeviceSimulator device(options);
@@ -70,7 +70,7 @@ bool configurationWindow(const QString& folder) {
     window.show();
 
     window.fields().commPort = kDeviceCom;
-    window.writeFieldsToWindow();
+    window.showFields();
     qobject_cast<QAbstractButton*>(window.control(ControlId::ConnectButton))->click();
     devicelink::LinkEngine& engine = window.engine();
     engine.onConnectTick();

@@ -1,6 +1,6 @@
 // kelo-link-demo: connects to a Kelo device (or kelo-sim) with the real link
-// engine and prints what the window would show: the status line, the status
-// indicators, the settings, and the newest events.
+// engine and prints what it learns of the device: the link's status, the
+// status lamps, the settings, and the newest events.
 //
 //   kelo-link-demo COM4 [--fluid-cal] [--tick MS] [--timeout S]
 //   kelo-link-demo --version
@@ -11,13 +11,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ComNumber.h"
 #include "KeloVersion.h"
 #include "LinkEngine.h"
-#include "MemoryControls.h"
-
-using devicelink::ControlId;
 
 namespace {
 
@@ -48,24 +46,37 @@ bool parse(int argc, char** argv, Options& options) {
     return options.port > 0 && options.tickMs > 0 && options.timeoutSeconds > 0;
 }
 
-void printWindow(const devicelink::MemoryControls& window, const devicelink::LinkEngine& engine) {
-    const auto mark = [&](ControlId id) { return window.isChecked(id) ? "(*)" : "( )"; };
-    std::printf("\n%s\n", window.text(ControlId::StatusLine).c_str());
-    std::printf("Firmware %s   Machine name \"%s\"\n", engine.firmwareRev().c_str(),
-                window.text(ControlId::MachineName).c_str());
+// The lines of the events read, as the window's event list shows them.
+class EventLines : public devicelink::DeviceListener {
+public:
+    void eventRead(const devicelink::LogEvent& event) override {
+        lines.push_back(event.decoded.mainLine);
+        if (!event.decoded.detailLine.empty()) {
+            lines.push_back(event.decoded.detailLine);
+        }
+    }
+    std::vector<std::string> lines;
+};
+
+void printDevice(const devicelink::DeviceState& device, const std::vector<std::string>& events) {
+    const auto mark = [&](int mask) {
+        return device.statusByte && (*device.statusByte & mask) != 0 ? "(*)" : "( )";
+    };
+    namespace bit = devicelink::StatusByte;
+    const devicelink::SettingsRecord& settings = device.settings;
+    std::printf("\n%s\n", devicelink::statusLineText(device.link).c_str());
+    std::printf("Firmware %s   Machine name \"%s\"\n", device.firmwareRev.c_str(),
+                settings.name.c_str());
     std::printf(
         "%s BattOk  %s MainsOk  %s Ready  %s Heat  %s HtError  %s LowOk  %s FluidOk  %s SysOk\n",
-        mark(ControlId::BattOk), mark(ControlId::MainsOk), mark(ControlId::Ready),
-        mark(ControlId::Heat), mark(ControlId::HtError), mark(ControlId::LowOk),
-        mark(ControlId::FluidOk), mark(ControlId::SysOk));
-    std::printf("Address %s  Retrig %s s  BackStop %s min  Run %s s\n",
-                window.text(ControlId::Address).c_str(), window.text(ControlId::Retrig).c_str(),
-                window.text(ControlId::BackStop).c_str(), window.text(ControlId::Run).c_str());
-    std::printf("%s   %s\n", window.text(ControlId::ClockText).c_str(),
-                window.text(ControlId::ServiceText).c_str());
-    const auto& lines = window.lines(ControlId::EventList);
-    std::printf("Events (%zu lines):\n", lines.size());
-    for (const auto& line : lines) {
+        mark(bit::kBattOk), mark(bit::kMainsOk), mark(bit::kReady), mark(bit::kHeat),
+        mark(bit::kHtError), mark(bit::kLowOk), mark(bit::kFluidOk), mark(bit::kSysOk));
+    std::printf("Address %d  Retrig %d s  BackStop %d min  Run %d s\n", settings.address,
+                settings.retrig, settings.backStop, settings.run);
+    std::printf("%s   %s\n", devicelink::clockText(device.clock).c_str(),
+                devicelink::serviceDueText(device.serviceDate).c_str());
+    std::printf("Events (%zu lines):\n", events.size());
+    for (const auto& line : events) {
         std::printf("  %s\n", line.c_str());
     }
 }
@@ -82,12 +93,11 @@ int main(int argc, char** argv) {
         std::fputs("usage: kelo-link-demo COMn [--fluid-cal] [--tick MS] [--timeout S]\n", stderr);
         return 2;
     }
-    devicelink::MemoryControls window;
-    window.applyDefaults();
-    window.setText(ControlId::StatusLine, devicelink::kStatusStopped);
-    window.fields().commPort = options.port;
-    window.setChecked(ControlId::FluidCal, options.fluidCal);
-    devicelink::LinkEngine engine(window);
+    devicelink::FixedRequestValues values(options.port);
+    devicelink::LinkEngine engine(values);
+    EventLines events;
+    engine.addListener(events);
+    engine.setFluidCal(options.fluidCal);
     engine.startConnection(options.fluidCal);
 
     using Clock = std::chrono::steady_clock;
@@ -110,7 +120,7 @@ int main(int argc, char** argv) {
             engine.onLinkTick();
             nextLinkTick += std::chrono::milliseconds(options.tickMs);
         }
-        const std::string status = window.text(ControlId::StatusLine);
+        const std::string status = devicelink::statusLineText(engine.device().link);
         if (status != shownStatus) {
             std::printf("%s\n", status.c_str());
             std::fflush(stdout);
@@ -122,7 +132,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_until(std::min(nextLinkTick, nextConnectTick));
     }
-    printWindow(window, engine);
+    printDevice(engine.device(), events.lines);
     engine.shutdown();
-    return engine.statusByte() ? 0 : 1;
+    return engine.device().statusByte ? 0 : 1;
 }

@@ -1,62 +1,85 @@
-// Test helper: the main window in memory, for the handlers' tests. The link's
-// own in-memory controls plus the focus and text selection the handlers use.
+// Test helper: the main window in memory, for the handlers' tests: the number
+// edits' texts, the settings shown, the event list, where the focus and the
+// text selection went, and the values it hands to the link engine.
 #pragma once
 
+#include <map>
 #include <optional>
 
-#include "MemoryControls.h"
+#include "LinkEngine.h"
+#include "ModeChoices.h"
 #include "WindowView.h"
 
 namespace configui::testing {
 
-class MemoryWindow : public WindowView {
+class MemoryWindow : public WindowView, public devicelink::RequestValues {
 public:
-    devicelink::MemoryControls& controls() { return m_controls; }
-    std::optional<devicelink::ControlId> focused() const { return m_focused; }
-    std::optional<devicelink::ControlId> selectedAll() const { return m_selectedAll; }
+    // RequestValues, as the window hands them over.
+    int portNumber() override { return m_fields.commPort; }
+    devicelink::SettingsRecord settingsToWrite() override {
+        m_fields.machineName = m_settings.name;
+        return shownSettings();
+    }
+
+    // What the user typed into a number edit.
+    void setFieldText(ControlId field, const std::string& text) { m_fieldTexts[field] = text; }
+    std::optional<ControlId> focused() const { return m_focused; }
+    std::optional<ControlId> selectedAll() const { return m_selectedAll; }
     // How often the fields were written into the edits.
     int fieldWrites() const { return m_fieldWrites; }
+    devicelink::SettingsRecord& settings() { return m_settings; }
+    void setFluidCalChecked(bool checked) { m_fluidCal = checked; }
+    void appendEventLine(const std::string& line) { m_eventLines.push_back(line); }
+    // A text typed into a mode combo box's edit part, in place of its item's.
+    void setChoiceText(ControlId combo, const std::string& text) { m_choiceTexts[combo] = text; }
 
-    void focusControl(devicelink::ControlId id) override { m_focused = id; }
-    void selectAllText(devicelink::ControlId id) override { m_selectedAll = id; }
-
-    std::string text(devicelink::ControlId id) const override { return m_controls.text(id); }
-    void setText(devicelink::ControlId id, const std::string& text) override {
-        m_controls.setText(id, text);
-    }
-    bool isChecked(devicelink::ControlId id) const override { return m_controls.isChecked(id); }
-    void setChecked(devicelink::ControlId id, bool checked) override {
-        m_controls.setChecked(id, checked);
-    }
-    int selection(devicelink::ControlId id) const override { return m_controls.selection(id); }
-    void setSelection(devicelink::ControlId id, int index) override {
-        m_controls.setSelection(id, index);
-    }
-    int progress(devicelink::ControlId id) const override { return m_controls.progress(id); }
-    void setProgress(devicelink::ControlId id, int position) override {
-        m_controls.setProgress(id, position);
-    }
-    void appendLine(devicelink::ControlId list, const std::string& line) override {
-        m_controls.appendLine(list, line);
-    }
-    int lineCount(devicelink::ControlId list) const override { return m_controls.lineCount(list); }
-    std::string line(devicelink::ControlId list, int index) const override {
-        return m_controls.line(list, index);
-    }
-    void setTopLine(devicelink::ControlId list, int index) override {
-        m_controls.setTopLine(list, index);
-    }
-    void clearLines(devicelink::ControlId list) override { m_controls.clearLines(list); }
-    devicelink::DialogFields& fields() override { return m_controls.fields(); }
-    void writeFieldsToWindow() override {
+    WindowFields& fields() override { return m_fields; }
+    const WindowFields& fields() const override { return m_fields; }
+    void showFields() override {
         ++m_fieldWrites;
-        m_controls.writeFieldsToWindow();
+        m_fieldTexts[ControlId::Address] = std::to_string(m_fields.address);
+        m_fieldTexts[ControlId::Retrig] = std::to_string(m_fields.retrig);
+        m_fieldTexts[ControlId::Run] = std::to_string(m_fields.run);
+        m_fieldTexts[ControlId::CommPort] = std::to_string(m_fields.commPort);
+        m_fieldTexts[ControlId::BackStop] = std::to_string(m_fields.backStop);
     }
+    std::string fieldText(ControlId field) const override {
+        const auto found = m_fieldTexts.find(field);
+        return found == m_fieldTexts.end() ? std::string() : found->second;
+    }
+    devicelink::SettingsRecord shownSettings() const override {
+        devicelink::SettingsRecord shown = m_settings;
+        shown.address = m_fields.address;
+        shown.retrig = m_fields.retrig;
+        shown.backStop = m_fields.backStop;
+        shown.run = m_fields.run;
+        return shown;
+    }
+    void showSettings(const devicelink::SettingsRecord& settings) override {
+        const WindowFields keep = m_fields;
+        m_settings = settings;
+        m_fields = keep;
+    }
+    std::string choiceText(ControlId combo) const override {
+        const auto typed = m_choiceTexts.find(combo);
+        return typed != m_choiceTexts.end() ? typed->second
+                                            : modeChoiceText(combo, modeOf(m_settings, combo));
+    }
+    bool fluidCalChecked() const override { return m_fluidCal; }
+    std::vector<std::string> eventLines() const override { return m_eventLines; }
+    void clearEventLines() override { m_eventLines.clear(); }
+    void focusControl(ControlId id) override { m_focused = id; }
+    void selectAllText(ControlId id) override { m_selectedAll = id; }
 
 private:
-    devicelink::MemoryControls m_controls;
-    std::optional<devicelink::ControlId> m_focused;
-    std::optional<devicelink::ControlId> m_selectedAll;
+    WindowFields m_fields;
+    std::map<ControlId, std::string> m_fieldTexts;
+    std::map<ControlId, std::string> m_choiceTexts;
+    devicelink::SettingsRecord m_settings = devicelink::factorySettings();
+    bool m_fluidCal = false;
+    std::vector<std::string> m_eventLines;
+    std::optional<ControlId> m_focused;
+    std::optional<ControlId> m_selectedAll;
     int m_fieldWrites = 0;
 };
 

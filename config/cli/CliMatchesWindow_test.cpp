@@ -16,7 +16,6 @@
 #include "ConfigCli.h"
 #include "ConfigWindow.h"
 #include "DeviceSimulator.h"
-#include "StatusText.h"
 #include "TextFile.h"
 #include "testing/QueuedBytes.h"
 #include "testing/ScriptedDialogs.h"
@@ -24,7 +23,7 @@
 #include "testing/TempConfigHome.h"
 
 using configui::ConfigWindow;
-using devicelink::ControlId;
+using configui::ControlId;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,7 +37,7 @@ std::string readBytes(const fs::path& path) {
 
 }  // namespace
 
-class ConfigCliWindowTest : public QObject {
+class CliMatchesWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -113,6 +112,19 @@ private:
         QTest::mouseClick(qobject_cast<QAbstractButton*>(m_window->control(id)), Qt::LeftButton);
     }
 
+    // What the window shows, in the order `status` prints it, up to the settings report.
+    std::string windowStatusText() {
+        std::string text = "Firmware Rev = " + m_window->engine().firmwareRev() + "\n";
+        for (ControlId lamp :
+             {ControlId::BattOk, ControlId::MainsOk, ControlId::Ready, ControlId::Heat,
+              ControlId::HtError, ControlId::LowOk, ControlId::FluidOk, ControlId::SysOk}) {
+            text += m_window->text(lamp) + (m_window->isChecked(lamp) ? " = on\n" : " = off\n");
+        }
+        text += m_window->text(ControlId::ClockText) + "\n";
+        text += m_window->text(ControlId::ServiceText) + "\n";
+        return text;
+    }
+
     // Save or Save All into `name`; the file's bytes.
     std::string save(ControlId button, const std::string& name) {
         const std::string path = m_home->root() + "/" + name;
@@ -168,8 +180,7 @@ private slots:
         tick();
         const std::string settings = save(ControlId::SaveAllButton, "settings.txt");
         QVERIFY(settings.size() > 300);
-        const std::string shown =
-            configui::withCrLf(configcli::statusText(*m_window, m_window->engine().firmwareRev()));
+        const std::string shown = configui::withCrLf(windowStatusText()) + settings;
         QCOMPARE(printed, shown);
         QVERIFY(printed.size() > settings.size());
         QCOMPARE(printed.substr(printed.size() - settings.size()), settings);
@@ -197,8 +208,8 @@ private slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    ConfigCliWindowTest test;
+    CliMatchesWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "ConfigCliWindow_test.moc"
+#include "CliMatchesWindow_test.moc"
