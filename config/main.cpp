@@ -6,17 +6,13 @@
 #include <cstring>
 
 #include "ConfigApplication.h"
+#include "ConfigVersion.h"
 #include "KeloVersion.h"
-
-namespace {
-// The version as the window's caption gives it.
-constexpr char kConfigVersion[] = "1v3";
-}  // namespace
 
 int main(int argc, char** argv) {
     // Answered before Qt starts, so that it works where no display is.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kelo-config %s\nKelo service software %s\n", kConfigVersion,
+        std::printf("kelo-config %s\nKelo service software %s\n", configui::kConfigVersion,
                     kKeloSuiteVersion);
         return 0;
     }

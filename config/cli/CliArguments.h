@@ -26,7 +26,4 @@ bool parseCliArguments(const std::vector<std::string>& args, CliArguments& out, 
 
 extern const char* const kCliUsage;
 
-// The release of Kelo Configuration this tool belongs to, as its window's caption gives it.
-inline constexpr char kCliVersion[] = "1v3";
-
 }  // namespace configcli

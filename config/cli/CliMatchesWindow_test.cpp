@@ -17,7 +17,7 @@
 #include "ConfigWindow.h"
 #include "DeviceSimulator.h"
 #include "TextFile.h"
-#include "testing/QueuedBytes.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/SimulatedTickClock.h"
 #include "testing/TempConfigHome.h"
@@ -70,14 +70,7 @@ private:
 
     // One link tick of the window; a request sent is answered before it returns.
     void tick() {
-        devicelink::LinkEngine& engine = m_window->engine();
-        const std::size_t before = m_device->requestCount();
-        engine.onLinkTick();
-        if (engine.replyWait() == 2) {
-            QVERIFY(m_device->waitForRequests(before + 1, 3000));
-            QVERIFY(platform::testing::waitForQueuedBytes(engine.port().waitHandle(),
-                                                          m_device->lastAnswerSize()));
-        }
+        QVERIFY(devicelink::testing::tickAndWaitForAnswer(m_window->engine(), *m_device));
     }
 
     void drainQueue() {

@@ -4,6 +4,7 @@
 
 #include "CliArguments.h"
 #include "CommandJobs.h"
+#include "ConfigVersion.h"
 #include "EventTable.h"
 #include "Frames.h"
 #include "KeloVersion.h"
@@ -133,8 +134,8 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
         return {0, false};
     }
     if (args.version) {
-        std::fprintf(context.out, "%s %s\nKelo service software %s\n", kProgram, kCliVersion,
-                     kKeloSuiteVersion);
+        std::fprintf(context.out, "%s %s\nKelo service software %s\n", kProgram,
+                     configui::kConfigVersion, kKeloSuiteVersion);
         return {0, false};
     }
 

@@ -3,7 +3,6 @@
 // a request it waits until the simulator's answer is on the line.
 #include "LinkEngine.h"
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "DeviceSimulator.h"
 #include "PortRegistry.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
@@ -141,30 +141,7 @@ protected:
     }
 
     // One link tick; when it sent a request, waits for the answer to arrive.
-    void tick() {
-        engine.onLinkTick();
-        if (engine.replyWait() == 2) {
-            ++framesSent;
-            awaitAnswer();
-        }
-    }
-
-    void awaitAnswer() {
-        ASSERT_TRUE(sim.waitForRequests(framesSent, kWaitMs) || sim.hungUp())
-            << "the simulator never saw request " << framesSent;
-        const std::size_t expected = sim.hungUp() ? 0 : sim.lastAnswerSize();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        for (;;) {
-            int waiting = 0;
-            if (::ioctl(static_cast<int>(engine.port().waitHandle().native()), FIONREAD,
-                        &waiting) != 0 ||
-                static_cast<std::size_t>(waiting) >= expected) {
-                return;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the answer did not arrive";
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
+    void tick() { ASSERT_TRUE(testing::tickAndWaitForAnswer(engine, sim, kWaitMs)); }
 
     bool idle() const { return engine.replyWait() == 0 && engine.commands().count() == 0; }
 
@@ -220,7 +197,6 @@ protected:
 
     FrontEnd window{kCom};
     LinkEngine engine{window};
-    std::size_t framesSent = 0;
 };
 
 TEST_F(LinkEngineTest, ConnectQueuesItsRequestsInRunningOrder) {

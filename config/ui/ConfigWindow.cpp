@@ -18,6 +18,7 @@
 
 #include "AppIcon.h"
 #include "ConfigProfile.h"
+#include "ConfigVersion.h"
 #include "HelpFiles.h"
 #include "ModeChoices.h"
 #include "QtUserDialogs.h"
@@ -98,6 +99,7 @@ ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
     const QIcon icon = appIcon();
     m_ui->setupUi(this);
     setWindowIcon(icon);
+    setWindowTitle(QStringLiteral("Kelo Configuration ") + QLatin1String(kConfigVersion));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     collectControls();

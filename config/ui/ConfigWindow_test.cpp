@@ -34,6 +34,7 @@
 #include "PortRegistry.h"
 #include "QtUserDialogs.h"
 #include "TextFile.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/QueuedBytes.h"
@@ -118,14 +119,7 @@ private:
     // One link-timer tick; when it sent a request, waits for the device's
     // answer to be on the line instead of waiting out the timer's 240 ms.
     void tick() {
-        devicelink::LinkEngine& engine = m_window->engine();
-        const std::size_t before = m_device->requestCount();
-        engine.onLinkTick();
-        if (engine.replyWait() == 2) {
-            QVERIFY(m_device->waitForRequests(before + 1, 3000));
-            QVERIFY(platform::testing::waitForQueuedBytes(engine.port().waitHandle(),
-                                                          m_device->lastAnswerSize()));
-        }
+        QVERIFY(devicelink::testing::tickAndWaitForAnswer(m_window->engine(), *m_device));
     }
 
     // Ticks until every queued request has been answered.

@@ -30,7 +30,7 @@
 #include "PortRegistry.h"
 #include "Prompts.h"
 #include "UploaderWindow.h"
-#include "testing/QueuedBytes.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
 
@@ -87,11 +87,7 @@ bool configurationWindow(const QString& folder) {
         if (engine.commands().count() == 0 && engine.replyWait() == 0) {
             ++idleTicks;
         }
-        const std::size_t before = device.requestCount();
-        engine.onLinkTick();
-        if (engine.replyWait() == 2 && (!device.waitForRequests(before + 1, 3000) ||
-                                        !platform::testing::waitForQueuedBytes(
-                                            engine.port().waitHandle(), device.lastAnswerSize()))) {
+        if (!devicelink::testing::tickAndWaitForAnswer(engine, device)) {
             std::fprintf(stderr, "kelo-doc-shots: the simulated device did not answer\n");
             return false;
         }
