@@ -1,6 +1,13 @@
 #include "CommandJobs.h"
 
 #include <cstdio>
+#include <ctime>
+#include <span>
+#include <utility>
+
+#include "SettingsRules.h"
+#include "TextFile.h"
+#include "TimeText.h"
 
 #include "Frames.h"
 
@@ -151,6 +158,159 @@ SessionJob::IdleAction SetTimeJob::idle(LinkEngine& engine) {
     }
     [[maybe_unused]] const bool queued = engine.commands().push(missing);
     return IdleAction::Tick;
+}
+
+namespace {
+
+// The reads of `sequence` not yet answered, in its order. The name counts as
+// read only from its first half followed by its second.
+std::vector<int> missingReads(std::span<const int> sequence, const std::set<int>& read,
+                              bool firstNameHalf, bool name) {
+    std::vector<int> missing;
+    for (const int code : sequence) {
+        if (code == devicelink::ReadNameFirstHalf || code == devicelink::ReadNameSecondHalf) {
+            if (!name && (code == devicelink::ReadNameSecondHalf || !firstNameHalf)) {
+                missing.push_back(code);
+            }
+        } else if (code % 2 == 1 && read.count(code) == 0) {
+            missing.push_back(code);
+        }
+    }
+    return missing;
+}
+
+void noteRead(int code, bool ok, std::set<int>& read, bool& firstNameHalf, bool& name) {
+    if (code == devicelink::ReadNameFirstHalf) {
+        firstNameHalf = ok;
+        name = false;
+    } else if (code == devicelink::ReadNameSecondHalf && ok) {
+        name = firstNameHalf;
+    }
+    if (ok) {
+        read.insert(code);
+    }
+}
+
+}  // namespace
+
+void SettingsJob::begin(LinkEngine& engine) {
+    engine.commands().clear();
+}
+
+bool SettingsJob::replyRead(int code, bool ok, LinkEngine&) {
+    noteRead(code, ok, m_read, m_firstNameHalf, m_name);
+    return true;
+}
+
+SessionJob::IdleAction SettingsJob::idle(LinkEngine& engine) {
+    const std::vector<int> missing =
+        missingReads(configui::kReadSequence, m_read, m_firstNameHalf, m_name);
+    if (missing.empty()) {
+        return IdleAction::Finish;
+    }
+    [[maybe_unused]] const bool queued = engine.commands().push(missing);
+    return IdleAction::Tick;
+}
+
+void ApplyJob::begin(LinkEngine& engine) {
+    engine.commands().clear();
+    [[maybe_unused]] const bool queued = engine.commands().push(configui::kWriteSequence);
+}
+
+bool ApplyJob::replyRead(int code, bool ok, LinkEngine&) {
+    // Every read comes after the writes: the Write sequence puts them first.
+    noteRead(code, ok, m_readBack, m_firstNameHalf, m_name);
+    return true;
+}
+
+SessionJob::IdleAction ApplyJob::idle(LinkEngine& engine) {
+    std::vector<int> missing;
+    for (const int code : configui::kWriteSequence) {
+        if (code % 2 == 1) {
+            missing.push_back(code);
+        }
+    }
+    missing = missingReads(missing, m_readBack, m_firstNameHalf, m_name);
+    if (missing.empty()) {
+        return IdleAction::Finish;
+    }
+    [[maybe_unused]] const bool queued = engine.commands().push(missing);
+    return IdleAction::Tick;
+}
+
+std::string statusLine(int statusByte, WatchFormat format) {
+    static const std::pair<int, const char*> kLamps[] = {
+        {devicelink::StatusByte::kBattOk, "BattOk"},
+        {devicelink::StatusByte::kMainsOk, "MainsOk"},
+        {devicelink::StatusByte::kReady, "Ready"},
+        {devicelink::StatusByte::kHeat, "Heat"},
+        {devicelink::StatusByte::kHtError, "HtError"},
+        {devicelink::StatusByte::kLowOk, "LowOk"},
+        {devicelink::StatusByte::kFluidOk, "FluidOk"},
+        {devicelink::StatusByte::kSysOk, "SysOk"},
+    };
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    std::string line;
+    if (format == WatchFormat::Json) {
+        line = "{\"type\":\"status\",\"time\":\"" + isoLocalTime(now) +
+               "\",\"status_byte\":" + std::to_string(statusByte & 0xFF);
+        for (const auto& [mask, caption] : kLamps) {
+            line += std::string(",\"") + caption + "\":" + ((statusByte & mask) ? "true" : "false");
+        }
+        return line + "}";
+    }
+    line = devicelink::formatDate(now) + " " + devicelink::formatTime(now) + " Status:";
+    const char* separator = " ";
+    for (const auto& [mask, caption] : kLamps) {
+        line += separator + std::string(caption) + ((statusByte & mask) ? " on" : " off");
+        separator = ", ";
+    }
+    return line;
+}
+
+void WatchJob::begin(LinkEngine& engine) {
+    engine.commands().clear();
+    engine.setMonitorBacklog(0);
+}
+
+void WatchJob::print(const std::string& line) {
+    const std::string bytes = configui::withCrLf(line + "\n");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_out) != bytes.size() ||
+        std::fflush(m_out) != 0) {
+        m_failure = "the watch cannot write its lines";
+    }
+}
+
+void WatchJob::deviceChanged(devicelink::DeviceChange change,
+                             const devicelink::DeviceState& device) {
+    if (change == devicelink::DeviceChange::LogPointer && device.logPointer) {
+        if (!m_firstLogPointer || *device.logPointer < *m_firstLogPointer) {
+            // The first pointer read, or a log cleared or restarted since.
+            m_firstLogPointer = m_firstLogPointer ? 0 : *device.logPointer;
+        }
+    } else if (change == devicelink::DeviceChange::Status && device.statusByte &&
+               device.statusByte != m_shownStatus) {
+        m_shownStatus = device.statusByte;
+        print(statusLine(*device.statusByte, m_format));
+    }
+}
+
+void WatchJob::eventRead(const devicelink::LogEvent& event) {
+    // The monitor first fetches the newest events logged before the watch.
+    if (event.source != devicelink::LogEvent::Source::Monitor || !m_firstLogPointer ||
+        event.address < *m_firstLogPointer) {
+        return;
+    }
+    if (m_format == WatchFormat::Json) {
+        std::string line = eventsJsonLines({event.record});
+        while (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        print("{\"type\":\"event\"," + line.substr(1));
+        return;
+    }
+    const devicelink::DecodedEvent& decoded = event.decoded;
+    print(decoded.mainLine + (decoded.detailLine.empty() ? "" : "  " + decoded.detailLine));
 }
 
 std::string downloadProgressText(int recordsRead) {

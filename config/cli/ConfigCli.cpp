@@ -1,6 +1,12 @@
 #include "ConfigCli.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "CliArguments.h"
 #include "CommandJobs.h"
@@ -13,6 +19,8 @@
 #include "PortRegistry.h"
 #include "ProgressLine.h"
 #include "ReportText.h"
+#include "SettingsFile.h"
+#include "SettingsRules.h"
 #include "StatusText.h"
 #include "TextFile.h"
 
@@ -57,7 +65,7 @@ struct CommandRun {
     std::function<std::string(const devicelink::LinkEngine&)> result;
 };
 
-CommandRun commandRun(const CliArguments& args) {
+CommandRun commandRun(const CliArguments& args, CliContext& context) {
     const auto eventOutput = [format = args.format](const std::vector<EventRecord>& records,
                                                     const std::vector<std::string>& lines) {
         switch (format) {
@@ -98,8 +106,51 @@ CommandRun commandRun(const CliArguments& args) {
             return {std::make_unique<SetTimeJob>(devicelink::WriteClock), clockAndService};
         case Command::SetService:
             return {std::make_unique<SetTimeJob>(devicelink::WriteServiceDate), clockAndService};
+        case Command::Settings:
+            return {std::make_unique<SettingsJob>(),
+                    [json = args.json](const devicelink::LinkEngine& engine) {
+                        return json ? settingsJson(engine.device().settings)
+                                    : settingsIni(engine.device().settings);
+                    }};
+        case Command::Apply:  // compared by the caller
+            return {std::make_unique<ApplyJob>(), {}};
+        case Command::Watch:  // prints as it goes
+            return {std::make_unique<WatchJob>(context.out,
+                                               args.json ? WatchFormat::Json : WatchFormat::Text),
+                    {}};
     }
     return {};
+}
+
+constexpr std::size_t kLargestSettingsFile = 64 * 1024;
+
+// The settings file of apply, checked as the window's Write checks its fields.
+std::optional<devicelink::SettingsRecord> readApplyFile(const std::string& path,
+                                                        CliContext& context) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        say(context.err, "cannot read " + path + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLargestSettingsFile)) {
+        say(context.err, path + ": not a settings file");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kLargestSettingsFile + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        say(context.err, "cannot read " + path);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    SettingsFileRefusal refusal;
+    auto settings = readSettingsFile(text, refusal);
+    if (!settings) {
+        say(context.err, path + (refusal.line > 0 ? ":" + std::to_string(refusal.line) : "") +
+                             ": " + refusal.reason + "; nothing was sent");
+    }
+    return settings;
 }
 
 bool writeResult(const CliArguments& args, const std::string& text, CliContext& context) {
@@ -117,6 +168,23 @@ bool writeResult(const CliArguments& args, const std::string& text, CliContext& 
         say(context.err, "cannot write the result to standard output");
     }
     return ok;
+}
+
+// After apply: 0 when the device holds every value of the file, else 1 and
+// each setting that differs.
+int reportApplied(const devicelink::SettingsRecord& applied, const devicelink::LinkEngine& engine,
+                  const CliArguments& args, CliContext& context) {
+    const std::string port = platform::comName(args.port);
+    const std::string differences = settingsDifferences(applied, engine.device().settings);
+    if (differences.empty()) {
+        const std::string line =
+            configui::withCrLf(port + " holds every setting of " + args.settingsPath + "\n");
+        std::fputs(line.c_str(), context.out);
+        return std::fflush(context.out) == 0 ? 0 : 1;
+    }
+    say(context.err, port + " does not hold every setting of " + args.settingsPath + ":");
+    std::fputs(differences.c_str(), context.err);
+    return 1;
 }
 
 }  // namespace
@@ -142,8 +210,18 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
     SteadyTickClock steadyClock;
     TickClock& clock = context.clock ? *context.clock : steadyClock;
     devicelink::FixedRequestValues values(args.port);
+    std::optional<devicelink::SettingsRecord> applied;
+    if (args.command == Command::Apply) {
+        applied = readApplyFile(args.settingsPath, context);
+        if (!applied) {
+            return {1, false};
+        }
+        // What Write sends for the fields: the address the device takes.
+        values.settings = *applied;
+        values.settings.address = configui::addressToWrite(applied->address);
+    }
     devicelink::LinkEngine engine(values, context.portRegistryPath);
-    CommandRun run = commandRun(args);
+    CommandRun run = commandRun(args, context);
 
     ProgressLine progress(context.err, context.progressOnErr);
     LinkSession session(engine, clock);
@@ -158,8 +236,15 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
     const std::string status = devicelink::statusLineText(engine.device().link);
     switch (end) {
         case SessionEnd::Finished:
+            if (applied) {
+                return {reportApplied(*applied, engine, args, context), false};
+            }
             return {writeResult(args, run.result(engine), context) ? 0 : 1, false};
         case SessionEnd::Interrupted:
+            if (args.command == Command::Watch) {
+                say(context.err, "stopped; " + port + " is closed");
+                return {1, true};
+            }
             say(context.err, "interrupted; " + port + " is closed and nothing was written");
             return {1, true};
         case SessionEnd::PortNotOpened: {

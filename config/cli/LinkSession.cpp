@@ -38,6 +38,12 @@ void LinkSession::eventRead(const devicelink::LogEvent& event) {
     }
 }
 
+void LinkSession::deviceChanged(devicelink::DeviceChange change) {
+    if (m_job) {
+        m_job->deviceChanged(change, m_engine.device());
+    }
+}
+
 void LinkSession::exchangeDone(int code, bool answered) {
     m_exchange = Exchange{code, answered};
 }

@@ -40,6 +40,8 @@ public:
     virtual bool replyRead(int code, bool ok, devicelink::LinkEngine& engine) = 0;
     // An event record the engine read, before the reply that brought it ends.
     virtual void eventRead(const devicelink::LogEvent&) {}
+    // A part of the device state that a reply brought.
+    virtual void deviceChanged(devicelink::DeviceChange, const devicelink::DeviceState&) {}
     // The port is open and nothing is queued or awaited.
     virtual IdleAction idle(devicelink::LinkEngine& engine) = 0;
     // What a terminal shows while the job runs; empty: the link's status.
@@ -82,6 +84,7 @@ private:
     bool replyFailed(long requestKey);
     void updateProgress(const SessionJob& job);
     void eventRead(const devicelink::LogEvent& event) override;
+    void deviceChanged(devicelink::DeviceChange change) override;
     void exchangeDone(int code, bool answered) override;
 
     struct Exchange {

@@ -11,7 +11,6 @@ namespace devicelink {
 namespace {
 
 constexpr int kReplyWaitTicks = 2;
-constexpr int kMonitorBacklog = 50 * kEventRecordLength;  // the newest 50 events
 constexpr int kProgressStep = 5;
 constexpr int kProgressFull = 100;
 constexpr int kFluidCalDone = 100;
@@ -327,8 +326,11 @@ void LinkEngine::monitorStep(int logPointer) {
         m_monitorNext += kEventRecordLength;
     };
     if (m_monitorStart) {
-        if (logPointer > kMonitorBacklog) {
-            m_monitorNext = logPointer - kMonitorBacklog;
+        const int backlog = m_monitorBacklogEvents * kEventRecordLength;
+        if (backlog == 0) {
+            m_monitorNext = logPointer;
+        } else if (logPointer > backlog) {
+            m_monitorNext = logPointer - backlog;
             fetchNext();
         }
         m_monitorStart = false;

@@ -100,6 +100,12 @@ public:
     // when the store of requests is full.
     [[nodiscard]] bool startDownload();
 
+    // How many of the newest events the monitor fetches when a connection
+    // starts: 50, as the window lists them; 0 follows only the events logged
+    // from then on.
+    void setMonitorBacklog(int events) { m_monitorBacklogEvents = events; }
+    static constexpr int kMonitorBacklogEvents = 50;
+
     // Whether the fluid calibration is followed (the Fluid Cal box). The
     // engine clears it when the device reports the calibration done.
     void setFluidCal(bool followed);
@@ -160,6 +166,7 @@ private:
     RequestFrame m_requestFrame{};
     ReplyFrame m_replyFrame{};
     int m_attemptSeconds = 0;
+    int m_monitorBacklogEvents = kMonitorBacklogEvents;
     bool m_monitorStart = true;
     int m_monitorNext = 0;
     int m_monitorAddress = 0;

@@ -15,21 +15,6 @@
 
 namespace configui {
 
-namespace {
-
-// Write's requests in the order they run: the writes, then the read-backs.
-constexpr int kWriteSequence[] = {
-    devicelink::WriteSettings,       devicelink::WriteTimers,        devicelink::WriteNameFirstHalf,
-    devicelink::WriteNameSecondHalf, devicelink::ReadServiceDate,    devicelink::ReadSettings,
-    devicelink::ReadNameFirstHalf,   devicelink::ReadNameSecondHalf, devicelink::ReadTimers,
-    devicelink::ReadStatus,
-};
-constexpr int kReadSequence[] = {devicelink::ReadServiceDate, devicelink::ReadSettings,
-                                 devicelink::ReadNameFirstHalf, devicelink::ReadNameSecondHalf,
-                                 devicelink::ReadTimers};
-
-}  // namespace
-
 DialogHandlers::DialogHandlers(WindowView& window, devicelink::LinkEngine& engine,
                                UserDialogs& dialogs, std::string profilePath)
     : m_window(window),

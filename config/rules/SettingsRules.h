@@ -1,13 +1,27 @@
-// The rules of settings editing: the timer checks of Write, the address that
-// Write sends, and the timers that Set Defaults puts back.
+// The rules of settings editing: the requests of Write and Read, the timer
+// checks of Write, the address that Write sends, and the timers that Set
+// Defaults puts back.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "Frames.h"
 #include "WindowFields.h"
 
 namespace configui {
+
+// Write's requests in the order they run: the writes, then the read-backs.
+inline constexpr int kWriteSequence[] = {
+    devicelink::WriteSettings,       devicelink::WriteTimers,        devicelink::WriteNameFirstHalf,
+    devicelink::WriteNameSecondHalf, devicelink::ReadServiceDate,    devicelink::ReadSettings,
+    devicelink::ReadNameFirstHalf,   devicelink::ReadNameSecondHalf, devicelink::ReadTimers,
+    devicelink::ReadStatus,
+};
+// Read's requests in the order they run.
+inline constexpr int kReadSequence[] = {devicelink::ReadServiceDate, devicelink::ReadSettings,
+                                        devicelink::ReadNameFirstHalf,
+                                        devicelink::ReadNameSecondHalf, devicelink::ReadTimers};
 
 // The smallest non-zero Retrig that goes with this Run time.
 inline int retrigMinimum(int run) {
@@ -18,6 +32,14 @@ inline int retrigMinimum(int run) {
 // Run, Retrig; nothing when all three may be written. Retrig 0 means "off" and
 // is accepted whatever Run is.
 std::optional<std::string> checkTimers(int backStop, int run, int retrig);
+
+// The same, with the timer whose rule is broken.
+enum class Timer { BackStop, Run, Retrig };
+struct TimerRefusal {
+    Timer timer;
+    std::string message;
+};
+std::optional<TimerRefusal> checkTimerRules(int backStop, int run, int retrig);
 
 // The device accepts addresses 1 to 9 only; anything else is written as 2.
 inline int addressToWrite(int address) {
