@@ -109,7 +109,7 @@ bool LinkSession::linkTick(SessionJob& job, SessionEnd& end) {
                 break;
         }
     }
-    const long key = requestKey(m_engine.requestFrame()[2], m_engine);
+    const long key = requestKey(m_engine.lastRequestCode(), m_engine);
     m_exchange.reset();
     m_engine.onLinkTick();
     if (finishAfterTick) {

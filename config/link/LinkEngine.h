@@ -133,8 +133,8 @@ public:
     int monitorNext() const { return m_monitorNext; }
     int monitorAddress() const { return m_monitorAddress; }
     int downloadAddress() const { return m_downloadAddress; }
-    const RequestFrame& requestFrame() const { return m_requestFrame; }
-    const ReplyFrame& replyFrame() const { return m_replyFrame; }
+    // The code of the request sent last.
+    int lastRequestCode() const { return m_requestFrame[2]; }
     const LinkPort& port() const { return m_port; }
     // Why the last opening attempt of this connection failed (LinkPort::
     // openFailure); empty when none failed or the port opened since.
