@@ -1,5 +1,6 @@
 // The controls of the main window by their dialog IDs, as its template and its
-// accessibility names know them. Only the window and its tests use them.
+// accessibility names know them. The window, its rules and their tests use
+// them; the device link never does.
 #pragma once
 
 namespace configui {
