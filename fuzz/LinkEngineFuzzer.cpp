@@ -172,6 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 6:
                 engine.setFluidCal(input.ConsumeBool());
                 break;
+            case 7:  // the watch follows new events only
+                engine.setMonitorBacklog(input.ConsumeBool() ? 0
+                                                             : LinkEngine::kMonitorBacklogEvents);
+                break;
             default:
                 engine.onLinkTick();
         }
