@@ -11,7 +11,6 @@
 #include "DeviceModel.h"
 #include "FuzzCheck.h"
 #include "LinkEngine.h"
-#include "MemoryControls.h"
 
 namespace {
 
@@ -117,8 +116,7 @@ private:
     std::deque<std::uint8_t> m_reply;
 };
 
-void checkInRange(const LinkEngine& engine, const MemoryControls& window,
-                  const FakeDeviceLine& line) {
+void checkInRange(const LinkEngine& engine, const FakeDeviceLine& line) {
     FUZZ_CHECK(engine.replyWait() >= 0 && engine.replyWait() <= 2);
     FUZZ_CHECK(!engine.portOpen() || line.isOpen());
     FUZZ_CHECK(engine.attemptSeconds() >= 0 &&
@@ -127,23 +125,21 @@ void checkInRange(const LinkEngine& engine, const MemoryControls& window,
     // log (a garbled reply): the address must still fit the request's two bytes.
     FUZZ_CHECK(engine.monitorAddress() >= 0 && engine.monitorAddress() <= 0xFFFF);
     FUZZ_CHECK(engine.downloadAddress() >= 0 && engine.downloadAddress() <= LinkEngine::kLogSize);
-    for (const ControlId bar : {ControlId::TransferProgress, ControlId::FluidCalProgress}) {
-        FUZZ_CHECK(window.progress(bar) >= 0 && window.progress(bar) <= 100);
-    }
-    FUZZ_CHECK(window.text(ControlId::StatusLine).rfind("STATUS: ", 0) == 0);
-    FUZZ_CHECK(engine.commands().count() <= static_cast<int>(CommandQueue::kCapacity));
+    const DeviceState& device = engine.device();
+    FUZZ_CHECK(device.transferProgress >= 0 && device.transferProgress <= 100);
+    FUZZ_CHECK(device.fluidCalProgress >= 0 && device.fluidCalProgress <= 100);
+    FUZZ_CHECK(statusLineText(device.link).rfind("STATUS: ", 0) == 0);
+    // A reply's follow-up request may go in beside a full store, in the place of the one just sent.
+    FUZZ_CHECK(engine.commands().count() <= static_cast<int>(CommandStack::kCapacity) + 1);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    MemoryControls window;
-    window.applyDefaults();
-    window.fields().commPort = 3;
+    FixedRequestValues values(3);
     FakeDeviceLine line(input);
-    LinkEngine engine(window, line);
-    window.setText(ControlId::StatusLine, kStatusStopped);
+    LinkEngine engine(values, line);
 
     for (int step = 0; step < 4000 && input.remaining_bytes() > 0; ++step) {
         switch (input.ConsumeIntegralInRange(0, 15)) {
@@ -161,22 +157,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             case 2:
-                engine.startDownload();
+                (void)engine.startDownload();
                 break;
             case 3:
-                engine.commands().push(input.ConsumeIntegralInRange(0, 25));
+                (void)engine.commands().push(input.ConsumeIntegralInRange(0, 25));
                 break;
             case 4:
                 engine.setTxBusy(true);
                 engine.setRxBusy(input.ConsumeBool());
                 break;
             case 5:
-                window.fields().commPort = input.ConsumeIntegralInRange(0, 10);
+                values.port = input.ConsumeIntegralInRange(0, 10);
+                break;
+            case 6:
+                engine.setFluidCal(input.ConsumeBool());
+                break;
+            case 7:  // the watch follows new events only
+                engine.setMonitorBacklog(input.ConsumeBool() ? 0
+                                                             : LinkEngine::kMonitorBacklogEvents);
                 break;
             default:
                 engine.onLinkTick();
         }
-        checkInRange(engine, window, line);
+        checkInRange(engine, line);
     }
     engine.shutdown();
     FUZZ_CHECK(!line.isOpen());

@@ -4,14 +4,14 @@
 
 namespace platform {
 
-std::uint64_t millisecondClock64() {
+std::uint64_t millisecondClockWithoutWrap() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::uint32_t millisecondClock() {
-    return static_cast<std::uint32_t>(millisecondClock64());
+    return static_cast<std::uint32_t>(millisecondClockWithoutWrap());
 }
 
 }  // namespace platform

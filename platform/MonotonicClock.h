@@ -10,6 +10,6 @@ namespace platform {
 std::uint32_t millisecondClock();
 
 // The same clock without the wrap, for measuring longer spans.
-std::uint64_t millisecondClock64();
+std::uint64_t millisecondClockWithoutWrap();
 
 }  // namespace platform

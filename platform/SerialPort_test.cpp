@@ -17,8 +17,8 @@ using testing::PtyPair;
 // Reads until `count` bytes came or a generous deadline passed.
 std::vector<std::uint8_t> readBytes(SerialPort& port, std::size_t count) {
     std::vector<std::uint8_t> bytes;
-    const std::uint64_t deadline = millisecondClock64() + 5000;
-    while (bytes.size() < count && millisecondClock64() < deadline) {
+    const std::uint64_t deadline = millisecondClockWithoutWrap() + 5000;
+    while (bytes.size() < count && millisecondClockWithoutWrap() < deadline) {
         if (port.waitReadable(100).status == SerialStatus::Gone) {
             break;
         }
@@ -55,11 +55,11 @@ TEST_F(SerialPortTest, EveryByteValueTravelsUnchangedBothWays) {
 
 TEST_F(SerialPortTest, EmptyQueueReadsAsNoDataWithoutWaiting) {
     std::uint8_t buffer[32];
-    const std::uint64_t before = millisecondClock64();
+    const std::uint64_t before = millisecondClockWithoutWrap();
     const SerialResult result = port.read(buffer, sizeof buffer);
     EXPECT_EQ(result.status, SerialStatus::NoData);
     EXPECT_EQ(result.bytes, 0u);
-    EXPECT_LT(millisecondClock64() - before, 1000u);
+    EXPECT_LT(millisecondClockWithoutWrap() - before, 1000u);
     EXPECT_EQ(port.waitReadable(20).status, SerialStatus::NoData);
 }
 

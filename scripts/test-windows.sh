@@ -218,7 +218,7 @@ stop_sim
 echo "=== kelo-link-demo.exe against kelo-sim device ==="
 start_sim 6 device
 # At the window's own link tick: a shorter one leaves Wine's slower round trips no room.
-scripts/wine-run.sh "$win/config/link/kelo-link-demo.exe" COM6 --timeout 120 \
+scripts/wine-run.sh "$win/tools/linkdemo/kelo-link-demo.exe" COM6 --timeout 120 \
   >"$work/demo.out" 2>&1 </dev/null || fail "kelo-link-demo.exe: $(cat "$work/demo.out")"
 sed -i 's/\r$//' "$work/demo.out"
 for expected in 'STATUS: Link is live  (Firmware Rev = 3v07)' '(*) SysOk' \

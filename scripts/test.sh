@@ -20,7 +20,7 @@ unset DISPLAY WAYLAND_DISPLAY
 run_as_ordinary_user() {
   local build="$PWD/build/$1" tests options
   [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 || return 0
-  for tests in platform/platform_tests config/ui/config_rules_tests config/link/link_tests \
+  for tests in platform/platform_tests config/rules/config_rules_tests config/link/link_tests \
                uploader/cli/kelofw_cli_tests uploader/window/kelofw_window_tests \
                config/ui/config_window_tests; do
     case "$tests" in

@@ -7,7 +7,7 @@
 
 namespace configcli {
 
-enum class Command { Status, Events, SetClock, SetService };
+enum class Command { Status, Events, SetClock, SetService, Settings, Apply, Watch };
 enum class EventFormat { Text, Csv, Json };
 
 struct CliArguments {
@@ -15,6 +15,8 @@ struct CliArguments {
     Command command = Command::Status;
     bool allEvents = false;                  // events --all
     EventFormat format = EventFormat::Text;  // events --csv / --json
+    bool json = false;                       // settings and watch --json
+    std::string settingsPath;                // apply FILE
     std::optional<std::string> outputPath;   // --output FILE; "-" is standard output
     bool help = false;
     bool version = false;

@@ -1,33 +1,31 @@
 #include "CommandJobs.h"
 
 #include <cstdio>
+#include <ctime>
+#include <span>
+#include <utility>
+
+#include "SettingsRules.h"
+#include "TextFile.h"
+#include "TimeText.h"
 
 #include "Frames.h"
 
 namespace configcli {
 
-namespace link = devicelink;
 using devicelink::LinkEngine;
 
 namespace {
 
-constexpr int kLogRecords = LinkEngine::kLogSize / link::kEventRecordLength;
-
-EventRecord recordOf(const LinkEngine& engine) {
-    EventRecord record{};
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        record[i] = engine.replyFrame()[3 + i];
-    }
-    return record;
-}
+constexpr int kLogRecords = LinkEngine::kLogSize / devicelink::kEventRecordLength;
 
 }  // namespace
 
 bool StatusJob::replyRead(int code, bool ok, LinkEngine&) {
-    if (code == link::ReadName1) {
+    if (code == devicelink::ReadNameFirstHalf) {
         m_firstNameHalf = ok;
         m_name = false;
-    } else if (code == link::ReadName2 && ok) {
+    } else if (code == devicelink::ReadNameSecondHalf && ok) {
         m_name = m_firstNameHalf;
     }
     if (ok) {
@@ -37,61 +35,72 @@ bool StatusJob::replyRead(int code, bool ok, LinkEngine&) {
 }
 
 SessionJob::IdleAction StatusJob::idle(LinkEngine& engine) {
-    link::CommandQueue& queue = engine.commands();
-    bool missing = false;
-    for (int code : {link::ReadStatus, link::ReadServiceDate, link::ReadSettings, link::ReadTimers,
-                     link::ReadFirmwareRev}) {
-        if (m_read.count(code) == 0) {
-            queue.push(code);
-            missing = true;
-        }
-    }
+    // The name is whole only from its first half followed by its second.
+    std::vector<int> missing;
     if (!m_name) {
-        // The name is whole only from its first half followed by its second.
-        queue.push(link::ReadName2);
         if (!m_firstNameHalf) {
-            queue.push(link::ReadName1);
+            missing.push_back(devicelink::ReadNameFirstHalf);
         }
-        missing = true;
+        missing.push_back(devicelink::ReadNameSecondHalf);
     }
-    if (missing) {
+    for (int code : {devicelink::ReadFirmwareRev, devicelink::ReadTimers, devicelink::ReadSettings,
+                     devicelink::ReadServiceDate, devicelink::ReadStatus}) {
+        if (m_read.count(code) == 0) {
+            missing.push_back(code);
+        }
+    }
+    if (!missing.empty()) {
+        // Asked only when nothing waits, so the sequence fits.
+        [[maybe_unused]] const bool queued = engine.commands().push(missing);
         return IdleAction::Tick;
     }
     // With a clock read, the tick that queues the next poll cycle shows it.
-    return m_read.count(link::ReadClock) != 0 ? IdleAction::FinishAfterTick : IdleAction::Tick;
+    return m_read.count(devicelink::ReadClock) != 0 ? IdleAction::FinishAfterTick
+                                                    : IdleAction::Tick;
 }
 
 bool NewestEventsJob::replyRead(int code, bool ok, LinkEngine& engine) {
-    if (code == link::ReadEvent) {
+    if (code == devicelink::ReadEvent) {
         if (!ok) {
             m_failure = "the event at log address " + std::to_string(engine.monitorAddress()) +
                         " got no answer, so the list would miss it";
             return false;
         }
-        m_records.push_back(recordOf(engine));
-    } else if (code == link::ReadLogPointer && ok) {
-        const int pointer = engine.replyFrame()[3] + 256 * engine.replyFrame()[4];
-        m_caughtUp = !engine.monitorStart() && engine.monitorNext() == pointer;
+    } else if (code == devicelink::ReadLogPointer && ok) {
+        m_caughtUp = !engine.monitorStart() && engine.monitorNext() == engine.device().logPointer;
     }
     return true;
+}
+
+void NewestEventsJob::eventRead(const devicelink::LogEvent& event) {
+    if (event.source == devicelink::LogEvent::Source::Monitor) {
+        m_records.push_back(event.record);
+    }
+    m_lines.add(event.decoded);
 }
 
 SessionJob::IdleAction NewestEventsJob::idle(LinkEngine& engine) {
     if (m_caughtUp) {
         return IdleAction::Finish;
     }
-    engine.commands().push(link::ReadLogPointer);
+    [[maybe_unused]] const bool queued = engine.commands().push(devicelink::ReadLogPointer);
     return IdleAction::Tick;
 }
 
 void FullLogJob::begin(LinkEngine& engine) {
     engine.commands().clear();
-    engine.startDownload();
+    [[maybe_unused]] const bool started = engine.startDownload();
+}
+
+void FullLogJob::eventRead(const devicelink::LogEvent& event) {
+    if (event.source == devicelink::LogEvent::Source::Download) {
+        m_records.push_back(event.record);
+    }
+    m_lines.add(event.decoded);
 }
 
 bool FullLogJob::replyRead(int code, bool ok, LinkEngine& engine) {
-    if (code == link::ReadLogRecord && ok) {
-        m_records.push_back(recordOf(engine));
+    if (code == devicelink::ReadLogRecord && ok) {
         const int next = engine.downloadAddress();
         m_complete = next == 0 || next >= LinkEngine::kLogSize;
     }
@@ -104,7 +113,7 @@ SessionJob::IdleAction FullLogJob::idle(LinkEngine& engine) {
     }
     // The engine asks for the next record only after a reply: ask again for
     // the one that got none, at the address it still holds.
-    engine.commands().push(link::ReadLogRecord);
+    [[maybe_unused]] const bool queued = engine.commands().push(devicelink::ReadLogRecord);
     return IdleAction::Tick;
 }
 
@@ -124,27 +133,184 @@ bool SetTimeJob::replyRead(int code, bool ok, LinkEngine&) {
         m_written = true;
         m_clockReadBack = false;
         m_serviceDateReadBack = false;
-    } else if (code == link::ReadClock && m_written) {
+    } else if (code == devicelink::ReadClock && m_written) {
         m_clockReadBack = true;
-    } else if (code == link::ReadServiceDate && m_written) {
+    } else if (code == devicelink::ReadServiceDate && m_written) {
         m_serviceDateReadBack = true;
     }
     return true;
 }
 
 SessionJob::IdleAction SetTimeJob::idle(LinkEngine& engine) {
-    link::CommandQueue& queue = engine.commands();
-    // Pushed in reverse: the write, then the clock, then the service date.
-    if (!m_serviceDateReadBack) {
-        queue.push(link::ReadServiceDate);
+    // The write, then the clock, then the service date.
+    std::vector<int> missing;
+    if (!m_written) {
+        missing.push_back(m_writeCode);
     }
     if (!m_clockReadBack) {
-        queue.push(link::ReadClock);
+        missing.push_back(devicelink::ReadClock);
     }
-    if (!m_written) {
-        queue.push(m_writeCode);
+    if (!m_serviceDateReadBack) {
+        missing.push_back(devicelink::ReadServiceDate);
     }
-    return queue.count() == 0 ? IdleAction::FinishAfterTick : IdleAction::Tick;
+    if (missing.empty()) {
+        return IdleAction::FinishAfterTick;
+    }
+    [[maybe_unused]] const bool queued = engine.commands().push(missing);
+    return IdleAction::Tick;
+}
+
+namespace {
+
+// The reads of `sequence` not yet answered, in its order. The name counts as
+// read only from its first half followed by its second.
+std::vector<int> missingReads(std::span<const int> sequence, const std::set<int>& read,
+                              bool firstNameHalf, bool name) {
+    std::vector<int> missing;
+    for (const int code : sequence) {
+        if (code == devicelink::ReadNameFirstHalf || code == devicelink::ReadNameSecondHalf) {
+            if (!name && (code == devicelink::ReadNameSecondHalf || !firstNameHalf)) {
+                missing.push_back(code);
+            }
+        } else if (code % 2 == 1 && read.count(code) == 0) {
+            missing.push_back(code);
+        }
+    }
+    return missing;
+}
+
+void noteRead(int code, bool ok, std::set<int>& read, bool& firstNameHalf, bool& name) {
+    if (code == devicelink::ReadNameFirstHalf) {
+        firstNameHalf = ok;
+        name = false;
+    } else if (code == devicelink::ReadNameSecondHalf && ok) {
+        name = firstNameHalf;
+    }
+    if (ok) {
+        read.insert(code);
+    }
+}
+
+}  // namespace
+
+void SettingsJob::begin(LinkEngine& engine) {
+    engine.commands().clear();
+}
+
+bool SettingsJob::replyRead(int code, bool ok, LinkEngine&) {
+    noteRead(code, ok, m_read, m_firstNameHalf, m_name);
+    return true;
+}
+
+SessionJob::IdleAction SettingsJob::idle(LinkEngine& engine) {
+    const std::vector<int> missing =
+        missingReads(configui::kReadSequence, m_read, m_firstNameHalf, m_name);
+    if (missing.empty()) {
+        return IdleAction::Finish;
+    }
+    [[maybe_unused]] const bool queued = engine.commands().push(missing);
+    return IdleAction::Tick;
+}
+
+void ApplyJob::begin(LinkEngine& engine) {
+    engine.commands().clear();
+    [[maybe_unused]] const bool queued = engine.commands().push(configui::kWriteSequence);
+}
+
+bool ApplyJob::replyRead(int code, bool ok, LinkEngine&) {
+    // Every read comes after the writes: the Write sequence puts them first.
+    noteRead(code, ok, m_readBack, m_firstNameHalf, m_name);
+    return true;
+}
+
+SessionJob::IdleAction ApplyJob::idle(LinkEngine& engine) {
+    std::vector<int> missing;
+    for (const int code : configui::kWriteSequence) {
+        if (code % 2 == 1) {
+            missing.push_back(code);
+        }
+    }
+    missing = missingReads(missing, m_readBack, m_firstNameHalf, m_name);
+    if (missing.empty()) {
+        return IdleAction::Finish;
+    }
+    [[maybe_unused]] const bool queued = engine.commands().push(missing);
+    return IdleAction::Tick;
+}
+
+std::string statusLine(int statusByte, WatchFormat format) {
+    static const std::pair<int, const char*> kLamps[] = {
+        {devicelink::StatusByte::kBattOk, "BattOk"},
+        {devicelink::StatusByte::kMainsOk, "MainsOk"},
+        {devicelink::StatusByte::kReady, "Ready"},
+        {devicelink::StatusByte::kHeat, "Heat"},
+        {devicelink::StatusByte::kHtError, "HtError"},
+        {devicelink::StatusByte::kLowOk, "LowOk"},
+        {devicelink::StatusByte::kFluidOk, "FluidOk"},
+        {devicelink::StatusByte::kSysOk, "SysOk"},
+    };
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    std::string line;
+    if (format == WatchFormat::Json) {
+        line = "{\"type\":\"status\",\"time\":\"" + isoLocalTime(now) +
+               "\",\"status_byte\":" + std::to_string(statusByte & 0xFF);
+        for (const auto& [mask, caption] : kLamps) {
+            line += std::string(",\"") + caption + "\":" + ((statusByte & mask) ? "true" : "false");
+        }
+        return line + "}";
+    }
+    line = devicelink::formatDate(now) + " " + devicelink::formatTime(now) + " Status:";
+    const char* separator = " ";
+    for (const auto& [mask, caption] : kLamps) {
+        line += separator + std::string(caption) + ((statusByte & mask) ? " on" : " off");
+        separator = ", ";
+    }
+    return line;
+}
+
+void WatchJob::begin(LinkEngine& engine) {
+    engine.commands().clear();
+    engine.setMonitorBacklog(0);
+}
+
+void WatchJob::print(const std::string& line) {
+    const std::string bytes = configui::withCrLf(line + "\n");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_out) != bytes.size() ||
+        std::fflush(m_out) != 0) {
+        m_failure = "the watch cannot write its lines";
+    }
+}
+
+void WatchJob::deviceChanged(devicelink::DeviceChange change,
+                             const devicelink::DeviceState& device) {
+    if (change == devicelink::DeviceChange::LogPointer && device.logPointer) {
+        if (!m_firstLogPointer || *device.logPointer < *m_firstLogPointer) {
+            // The first pointer read, or a log cleared or restarted since.
+            m_firstLogPointer = m_firstLogPointer ? 0 : *device.logPointer;
+        }
+    } else if (change == devicelink::DeviceChange::Status && device.statusByte &&
+               device.statusByte != m_shownStatus) {
+        m_shownStatus = device.statusByte;
+        print(statusLine(*device.statusByte, m_format));
+    }
+}
+
+void WatchJob::eventRead(const devicelink::LogEvent& event) {
+    // The monitor first fetches the newest events logged before the watch.
+    if (event.source != devicelink::LogEvent::Source::Monitor || !m_firstLogPointer ||
+        event.address < *m_firstLogPointer) {
+        return;
+    }
+    if (m_format == WatchFormat::Json) {
+        std::string line = eventsJsonLines({event.record});
+        while (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        print("{\"type\":\"event\"," + line.substr(1));
+        return;
+    }
+    const devicelink::DecodedEvent& decoded = event.decoded;
+    print(decoded.mainLine + (decoded.detailLine.empty() ? "" : "  " + decoded.detailLine));
 }
 
 std::string downloadProgressText(int recordsRead) {

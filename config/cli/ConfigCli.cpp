@@ -1,9 +1,14 @@
 #include "ConfigCli.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "CliArguments.h"
-#include "CliWindow.h"
 #include "CommandJobs.h"
 #include "EventTable.h"
 #include "Frames.h"
@@ -13,12 +18,12 @@
 #include "PortRegistry.h"
 #include "ProgressLine.h"
 #include "ReportText.h"
+#include "SettingsFile.h"
+#include "SettingsRules.h"
 #include "StatusText.h"
 #include "TextFile.h"
 
 namespace configcli {
-
-using devicelink::ControlId;
 
 namespace {
 
@@ -31,10 +36,10 @@ void say(std::FILE* err, const std::string& text) {
 // What the window's status line does not say about a port that did not open:
 // a line that would not take the settings, or the numbers that do name a
 // device when this one names none present. Empty when there is nothing to add.
-std::string openFailureHint(int port, const std::string& lastAttemptStatus,
+std::string openFailureHint(int port, const devicelink::LinkStatus& lastAttemptStatus,
                             const std::string& registryPath) {
     const std::string name = platform::comName(port);
-    if (lastAttemptStatus == devicelink::kStatusConfigFailed) {
+    if (lastAttemptStatus.state == devicelink::LinkState::ConfigFailed) {
         return name + " opened but could not be set to 2400 baud, 8 data bits, 2 stop bits";
     }
     platform::PortRegistry registry(registryPath);
@@ -56,12 +61,12 @@ std::string openFailureHint(int port, const std::string& lastAttemptStatus,
 // The job for the command and the text of its result once it has finished.
 struct CommandRun {
     std::unique_ptr<SessionJob> job;
-    std::function<std::string(CliWindow&, const devicelink::LinkEngine&)> result;
+    std::function<std::string(const devicelink::LinkEngine&)> result;
 };
 
-CommandRun commandRun(const CliArguments& args) {
+CommandRun commandRun(const CliArguments& args, CliContext& context) {
     const auto eventOutput = [format = args.format](const std::vector<EventRecord>& records,
-                                                    CliWindow& window) {
+                                                    const std::vector<std::string>& lines) {
         switch (format) {
             case EventFormat::Csv:
                 return eventsCsv(records);
@@ -71,40 +76,80 @@ CommandRun commandRun(const CliArguments& args) {
                 break;
         }
         // The event list file's text, as Save writes it.
-        return configui::buildEventListText(configui::listEntries(window, ControlId::EventList));
+        return configui::buildEventListText(lines);
     };
-    const auto clockAndService = [](CliWindow& window, const devicelink::LinkEngine&) {
-        return window.text(ControlId::ClockText) + "\n" + window.text(ControlId::ServiceText) +
-               "\n";
+    const auto clockAndService = [](const devicelink::LinkEngine& engine) {
+        return devicelink::clockText(engine.device().clock) + "\n" +
+               devicelink::serviceDueText(engine.device().serviceDate) + "\n";
     };
     switch (args.command) {
         case Command::Status:
-            return {std::make_unique<StatusJob>(),
-                    [](CliWindow& window, const devicelink::LinkEngine& engine) {
-                        return statusText(window, engine.firmwareRev());
+            return {std::make_unique<StatusJob>(), [](const devicelink::LinkEngine& engine) {
+                        return statusText(engine.device());
                     }};
         case Command::Events:
             if (args.allEvents) {
                 auto job = std::make_unique<FullLogJob>();
                 const FullLogJob& full = *job;
-                return {std::move(job),
-                        [&full, eventOutput](CliWindow& window, const devicelink::LinkEngine&) {
-                            return eventOutput(full.records(), window);
+                return {std::move(job), [&full, eventOutput](const devicelink::LinkEngine&) {
+                            return eventOutput(full.records(), full.lines());
                         }};
             } else {
                 auto job = std::make_unique<NewestEventsJob>();
                 const NewestEventsJob& newest = *job;
-                return {std::move(job),
-                        [&newest, eventOutput](CliWindow& window, const devicelink::LinkEngine&) {
-                            return eventOutput(newest.records(), window);
+                return {std::move(job), [&newest, eventOutput](const devicelink::LinkEngine&) {
+                            return eventOutput(newest.records(), newest.lines());
                         }};
             }
         case Command::SetClock:
             return {std::make_unique<SetTimeJob>(devicelink::WriteClock), clockAndService};
         case Command::SetService:
             return {std::make_unique<SetTimeJob>(devicelink::WriteServiceDate), clockAndService};
+        case Command::Settings:
+            return {std::make_unique<SettingsJob>(),
+                    [json = args.json](const devicelink::LinkEngine& engine) {
+                        return json ? settingsJson(engine.device().settings)
+                                    : settingsIni(engine.device().settings);
+                    }};
+        case Command::Apply:  // compared by the caller
+            return {std::make_unique<ApplyJob>(), {}};
+        case Command::Watch:  // prints as it goes
+            return {std::make_unique<WatchJob>(context.out,
+                                               args.json ? WatchFormat::Json : WatchFormat::Text),
+                    {}};
     }
     return {};
+}
+
+constexpr std::size_t kLargestSettingsFile = 64 * 1024;
+
+// The settings file of apply, checked as the window's Write checks its fields.
+std::optional<devicelink::SettingsRecord> readApplyFile(const std::string& path,
+                                                        CliContext& context) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        say(context.err, "cannot read " + path + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLargestSettingsFile)) {
+        say(context.err, path + ": not a settings file");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kLargestSettingsFile + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        say(context.err, "cannot read " + path);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    SettingsFileRefusal refusal;
+    auto settings = readSettingsFile(text, refusal);
+    if (!settings) {
+        say(context.err, path + (refusal.line > 0 ? ":" + std::to_string(refusal.line) : "") +
+                             ": " + refusal.reason + "; nothing was sent");
+    }
+    return settings;
 }
 
 bool writeResult(const CliArguments& args, const std::string& text, CliContext& context) {
@@ -122,6 +167,23 @@ bool writeResult(const CliArguments& args, const std::string& text, CliContext& 
         say(context.err, "cannot write the result to standard output");
     }
     return ok;
+}
+
+// After apply: 0 when the device holds every value of the file, else 1 and
+// each setting that differs.
+int reportApplied(const devicelink::SettingsRecord& applied, const devicelink::LinkEngine& engine,
+                  const CliArguments& args, CliContext& context) {
+    const std::string port = platform::comName(args.port);
+    const std::string differences = settingsDifferences(applied, engine.device().settings);
+    if (differences.empty()) {
+        const std::string line =
+            configui::withCrLf(port + " holds every setting of " + args.settingsPath + "\n");
+        std::fputs(line.c_str(), context.out);
+        return std::fflush(context.out) == 0 ? 0 : 1;
+    }
+    say(context.err, port + " does not hold every setting of " + args.settingsPath + ":");
+    std::fputs(differences.c_str(), context.err);
+    return 1;
 }
 
 }  // namespace
@@ -145,13 +207,22 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
 
     SteadyTickClock steadyClock;
     TickClock& clock = context.clock ? *context.clock : steadyClock;
-    CliWindow window;
-    window.fields().commPort = args.port;
-    devicelink::LinkEngine engine(window, context.portRegistryPath);
-    CommandRun run = commandRun(args);
+    devicelink::FixedRequestValues values(args.port);
+    std::optional<devicelink::SettingsRecord> applied;
+    if (args.command == Command::Apply) {
+        applied = readApplyFile(args.settingsPath, context);
+        if (!applied) {
+            return {1, false};
+        }
+        // What Write sends for the fields: the address the device takes.
+        values.settings = *applied;
+        values.settings.address = configui::addressToWrite(applied->address);
+    }
+    devicelink::LinkEngine engine(values, context.portRegistryPath);
+    CommandRun run = commandRun(args, context);
 
     ProgressLine progress(context.err, context.progressOnErr);
-    LinkSession session(window, engine, clock);
+    LinkSession session(engine, clock);
     session.stopRequested = context.stopRequested;
     session.showProgress = [&progress, &args](const std::string& text) {
         progress.show(platform::comName(args.port) + ": " + text);
@@ -160,11 +231,18 @@ CliResult runConfigCli(const std::vector<std::string>& argList, CliContext& cont
     progress.clear();
 
     const std::string port = platform::comName(args.port);
-    const std::string status = window.text(ControlId::StatusLine);
+    const std::string status = devicelink::statusLineText(engine.device().link);
     switch (end) {
         case SessionEnd::Finished:
-            return {writeResult(args, run.result(window, engine), context) ? 0 : 1, false};
+            if (applied) {
+                return {reportApplied(*applied, engine, args, context), false};
+            }
+            return {writeResult(args, run.result(engine), context) ? 0 : 1, false};
         case SessionEnd::Interrupted:
+            if (args.command == Command::Watch) {
+                say(context.err, "stopped; " + port + " is closed");
+                return {1, true};
+            }
             say(context.err, "interrupted; " + port + " is closed and nothing was written");
             return {1, true};
         case SessionEnd::PortNotOpened: {

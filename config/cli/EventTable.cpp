@@ -12,25 +12,6 @@ namespace configcli {
 
 namespace {
 
-constexpr int kInputChange = 8;
-constexpr int kStatusChange = 9;
-
-struct BitColumn {
-    const char* name;
-    int mask;
-};
-
-// The bits of the detail lines, in their order there. The status line leaves
-// bit 3 out, and so do the columns.
-constexpr BitColumn kInputColumns[] = {
-    {"smoke", 0x80}, {"set", 0x40},         {"fire", 0x20}, {"aux_in", 0x10},
-    {"test", 0x08},  {"case_closed", 0x04}, {"cs", 0x02},   {"pir", 0x01},
-};
-constexpr BitColumn kStatusColumns[] = {
-    {"battery", 0x01},   {"mains", 0x02},    {"ready", 0x04},     {"temp_error", 0x10},
-    {"low_fluid", 0x20}, {"no_fluid", 0x40}, {"system_ok", 0x80},
-};
-
 struct Row {
     std::string time;  // empty when unknown
     int code = 0;
@@ -47,15 +28,18 @@ Row rowOf(const EventRecord& record) {
     row.code = record[4] & 0xFF;
     row.event = eventName(row.code);
     row.data = record[5] & 0xFF;
-    for (const BitColumn& column : kInputColumns) {
-        row.bits.emplace_back(column.name, row.code == kInputChange
-                                               ? std::optional<bool>((row.data & column.mask) != 0)
-                                               : std::nullopt);
+    // One column per bit of the detail lines, in their order there.
+    for (const devicelink::EventBit& column : devicelink::inputChangeBits()) {
+        row.bits.emplace_back(column.column,
+                              row.code == devicelink::kInputChangeEvent
+                                  ? std::optional<bool>((row.data & column.mask) != 0)
+                                  : std::nullopt);
     }
-    for (const BitColumn& column : kStatusColumns) {
-        row.bits.emplace_back(column.name, row.code == kStatusChange
-                                               ? std::optional<bool>((row.data & column.mask) != 0)
-                                               : std::nullopt);
+    for (const devicelink::EventBit& column : devicelink::statusChangeBits()) {
+        row.bits.emplace_back(column.column,
+                              row.code == devicelink::kStatusChangeEvent
+                                  ? std::optional<bool>((row.data & column.mask) != 0)
+                                  : std::nullopt);
     }
     return row;
 }
@@ -130,11 +114,11 @@ std::string eventName(int code) {
 
 std::string eventsCsv(const std::vector<EventRecord>& records) {
     std::string text = "time,code,event,data";
-    for (const BitColumn& column : kInputColumns) {
-        text += std::string(",") + column.name;
+    for (const devicelink::EventBit& column : devicelink::inputChangeBits()) {
+        text += std::string(",") + column.column;
     }
-    for (const BitColumn& column : kStatusColumns) {
-        text += std::string(",") + column.name;
+    for (const devicelink::EventBit& column : devicelink::statusChangeBits()) {
+        text += std::string(",") + column.column;
     }
     text += "\n";
     for (const EventRecord& record : records) {

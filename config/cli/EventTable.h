@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "DeviceState.h"
 #include "EventDecoding.h"
 
 namespace configcli {
 
-using EventRecord = std::array<int, devicelink::kEventRecordLength>;
+using devicelink::EventRecord;
 
 // "2013-07-01T14:05:09+02:00" in the PC's time zone; empty for a time before
 // 1970 (erased log memory) or one the PC cannot convert.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "DeviceSimulator.h"
 #include "KeloVersion.h"
+#include "TimeText.h"
 #include "testing/TempConfigHome.h"
 
 extern char** environ;
@@ -154,6 +156,54 @@ TEST_F(KeloConfigCli, StopSignalsEndTheDownloadPromptlyAndTheNextRunWorks) {
         EXPECT_LE(clock, std::time(nullptr));
         EXPECT_EQ(readFile(outPath()).rfind("Time:", 0), 0u);
     }
+}
+
+// watch as a technician runs it: the status at once, then what changes on the
+// device, until Ctrl-C; the events logged before the start are not repeated.
+TEST_F(KeloConfigCli, WatchPrintsStatusChangesAndNewEventsUntilCtrlC) {
+    devicesim::DeviceSimulator::Options options;
+    options.worldClock = [] { return std::int64_t{1372680309}; };
+    device = std::make_unique<devicesim::DeviceSimulator>(options);  // with ten days of events
+    ASSERT_TRUE(device->ok()) << device->error();
+    ASSERT_TRUE(device->registerAs(kDeviceCom));
+    const pid_t pid = start({"COM7", "watch"});
+    ASSERT_GT(pid, 0);
+    // The first poll cycle (log pointer, status, clock, status) has been answered.
+    ASSERT_TRUE(device->waitForRequests(5, 20000));
+    device->withDevice([](devicesim::DeviceModel& model) {
+        model.status = 0x87;
+        model.addEvent(1372680309, devicesim::EventCode::InputChange, 0x85);
+    });
+    // The rest of this cycle, the next one's log pointer, the event it finds
+    // and the next status have been answered and printed.
+    ASSERT_TRUE(device->waitForRequests(device->requestCount() + 8, 20000));
+    ::kill(pid, SIGINT);
+    const int status = waitForEnd(pid, 2000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_EQ(readFile(errPath()), "kelo-config-cli: stopped; COM7 is closed\n");
+
+    const std::string lines = readFile(outPath());
+    const std::string before =
+        "Status: BattOk on, MainsOk on, Ready on, Heat off, HtError off, LowOk off, FluidOk on, "
+        "SysOk on\r\n";
+    const std::string after =
+        "Status: BattOk on, MainsOk on, Ready on, Heat off, HtError off, LowOk off, FluidOk off, "
+        "SysOk on\r\n";
+    const std::string event = "Event = Input Change at           " +
+                              devicelink::formatDate(1372680309) + " " +
+                              devicelink::formatTime(1372680309) +
+                              "  ***Inputs = smoke on,set off,fire off,aux-in off,test off,Case "
+                              "closed,CS off,PIR on,\r\n";
+    const auto first = lines.find(before);
+    ASSERT_NE(first, std::string::npos) << lines;
+    EXPECT_NE(lines.find(after, first), std::string::npos) << lines;
+    EXPECT_NE(lines.find(event, first), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
+
+    // The port was released: the next run reads the settings.
+    const int next = run({"COM7", "settings"});
+    EXPECT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << readFile(errPath());
+    EXPECT_EQ(readFile(outPath()).rfind("[Kelo Settings]\r\n", 0), 0u);
 }
 
 }  // namespace

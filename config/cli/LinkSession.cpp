@@ -7,7 +7,6 @@
 
 namespace configcli {
 
-using devicelink::ControlId;
 using devicelink::LinkEngine;
 
 namespace {
@@ -25,11 +24,33 @@ long requestKey(int code, const LinkEngine& engine) {
 
 }  // namespace
 
-LinkSession::LinkSession(devicelink::DialogControls& window, LinkEngine& engine, TickClock& clock)
-    : m_window(window), m_engine(engine), m_clock(clock) {}
+LinkSession::LinkSession(LinkEngine& engine, TickClock& clock) : m_engine(engine), m_clock(clock) {
+    m_engine.addListener(*this);
+}
+
+LinkSession::~LinkSession() {
+    m_engine.removeListener(*this);
+}
+
+void LinkSession::eventRead(const devicelink::LogEvent& event) {
+    if (m_job) {
+        m_job->eventRead(event);
+    }
+}
+
+void LinkSession::deviceChanged(devicelink::DeviceChange change) {
+    if (m_job) {
+        m_job->deviceChanged(change, m_engine.device());
+    }
+}
+
+void LinkSession::exchangeDone(int code, bool answered) {
+    m_exchange = Exchange{code, answered};
+}
 
 SessionEnd LinkSession::run(SessionJob& job) {
     using std::chrono::milliseconds;
+    m_job = &job;
     m_engine.startConnection(false);
     job.begin(m_engine);
 
@@ -47,9 +68,9 @@ SessionEnd LinkSession::run(SessionJob& job) {
             const bool attempting = m_engine.connecting();
             m_engine.onConnectTick();
             connectTicks.advance(now);
-            const std::string status = m_window.text(ControlId::StatusLine);
+            const devicelink::LinkStatus& status = m_engine.device().link;
             if (attempting && !m_engine.portOpen() &&
-                status.rfind(devicelink::kStatusTimedOut, 0) != 0) {
+                status.state != devicelink::LinkState::TimedOut) {
                 m_lastAttemptStatus = status;
             }
             if (!m_engine.portOpen() && !m_engine.connecting()) {
@@ -68,6 +89,7 @@ SessionEnd LinkSession::run(SessionJob& job) {
         m_clock.sleepUntil(std::min(linkTicks.due(), connectTicks.due()), m_engine);
     }
     m_engine.shutdown();
+    m_job = nullptr;
     return end;
 }
 
@@ -87,25 +109,22 @@ bool LinkSession::linkTick(SessionJob& job, SessionEnd& end) {
                 break;
         }
     }
-    const bool readsReply = m_engine.replyWait() == 1;
-    const int code = m_engine.requestFrame()[2];
-    const long key = requestKey(code, m_engine);
+    const long key = requestKey(m_engine.lastRequestCode(), m_engine);
+    m_exchange.reset();
     m_engine.onLinkTick();
     if (finishAfterTick) {
         end = SessionEnd::Finished;
         return false;
     }
-    if (!readsReply) {
+    if (!m_exchange) {
         return true;
     }
     if (!m_engine.portOpen()) {
         end = SessionEnd::LinkLost;
         return false;
     }
-    // The engine shows the live status line for every whole reply it applied.
-    const bool ok =
-        m_window.text(ControlId::StatusLine).rfind(devicelink::kStatusLivePrefix, 0) == 0 &&
-        m_engine.replyFrame()[2] == code;
+    const int code = m_exchange->code;
+    const bool ok = m_exchange->answered;
     if (ok) {
         m_failuresInARow = 0;
     } else if (replyFailed(key)) {
@@ -131,7 +150,7 @@ void LinkSession::updateProgress(const SessionJob& job) {
     }
     std::string text = job.progress(m_engine);
     if (text.empty()) {
-        text = m_window.text(ControlId::StatusLine);
+        text = devicelink::statusLineText(m_engine.device().link);
     }
     if (text != m_shownProgress) {
         m_shownProgress = text;

@@ -1,5 +1,6 @@
 // One run of the link engine for a command-line job: the two timers of the
-// window played on a steady clock, Connect, and the job's requests.
+// window played on a steady clock, Connect, and the job's requests. The job
+// sees the device as the engine reports it: exchanges, events and values.
 //
 // The engine runs as the window runs it: onConnectTick every 1000 ms and
 // onLinkTick every 120 ms, on a grid that never drifts, with a sleep until the
@@ -13,7 +14,9 @@
 #include <map>
 #include <string>
 
-#include "DialogControls.h"
+#include <optional>
+
+#include "DeviceState.h"
 #include "LinkEngine.h"
 #include "TickClock.h"
 #include "TickSchedule.h"
@@ -35,9 +38,13 @@ public:
     // The reply to a request with `code` was applied (`ok`), or did not come.
     // Returning false ends the session; failure() then says why.
     virtual bool replyRead(int code, bool ok, devicelink::LinkEngine& engine) = 0;
+    // An event record the engine read, before the reply that brought it ends.
+    virtual void eventRead(const devicelink::LogEvent&) {}
+    // A part of the device state that a reply brought.
+    virtual void deviceChanged(devicelink::DeviceChange, const devicelink::DeviceState&) {}
     // The port is open and nothing is queued or awaited.
     virtual IdleAction idle(devicelink::LinkEngine& engine) = 0;
-    // What a terminal shows while the job runs; empty: the status line.
+    // What a terminal shows while the job runs; empty: the link's status.
     virtual std::string progress(const devicelink::LinkEngine&) const { return {}; }
     virtual std::string failure() const { return {}; }
 };
@@ -51,13 +58,15 @@ enum class SessionEnd {
     Interrupted,    // a stop was asked for
 };
 
-class LinkSession {
+class LinkSession : private devicelink::DeviceListener {
 public:
     static constexpr int kFailuresInARow = 3;
     static constexpr int kFailuresOfOneRequest = 3;
 
-    LinkSession(devicelink::DialogControls& window, devicelink::LinkEngine& engine,
-                TickClock& clock);
+    LinkSession(devicelink::LinkEngine& engine, TickClock& clock);
+    ~LinkSession() override;
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
 
     // Asked between ticks; true ends the session at once.
     std::function<bool()> stopRequested;
@@ -67,20 +76,29 @@ public:
     // Connects and runs the job to its end. The port is released afterwards.
     SessionEnd run(SessionJob& job);
 
-    // The status line after each opening attempt that failed, the last one.
-    const std::string& lastAttemptStatus() const { return m_lastAttemptStatus; }
+    // The link's status after the last opening attempt that failed.
+    const devicelink::LinkStatus& lastAttemptStatus() const { return m_lastAttemptStatus; }
 
 private:
     bool linkTick(SessionJob& job, SessionEnd& end);
     bool replyFailed(long requestKey);
     void updateProgress(const SessionJob& job);
+    void eventRead(const devicelink::LogEvent& event) override;
+    void deviceChanged(devicelink::DeviceChange change) override;
+    void exchangeDone(int code, bool answered) override;
 
-    devicelink::DialogControls& m_window;
+    struct Exchange {
+        int code;
+        bool answered;
+    };
+
     devicelink::LinkEngine& m_engine;
+    SessionJob* m_job = nullptr;
+    std::optional<Exchange> m_exchange;  // the one the tick under way finished
     TickClock& m_clock;
     int m_failuresInARow = 0;
     std::map<long, int> m_failuresByRequest;
-    std::string m_lastAttemptStatus;
+    devicelink::LinkStatus m_lastAttemptStatus;
     std::string m_shownProgress;
 };
 

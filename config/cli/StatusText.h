@@ -1,9 +1,10 @@
-// What `kelo-config-cli status` prints: the window's texts after a poll cycle.
+// What `kelo-config-cli status` prints: the device's values after a poll
+// cycle, in the words of the window.
 #pragma once
 
 #include <string>
 
-#include "DialogControls.h"
+#include "DeviceState.h"
 
 namespace configcli {
 
@@ -11,6 +12,6 @@ namespace configcli {
 // "caption = off" in the window's order, the clock text, the service text, and
 // the seventeen lines of the settings report that Save All writes. Lines end
 // with "\n".
-std::string statusText(devicelink::DialogControls& window, const std::string& firmwareRev);
+std::string statusText(const devicelink::DeviceState& device);
 
 }  // namespace configcli

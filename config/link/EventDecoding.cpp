@@ -34,48 +34,46 @@ constexpr std::array<const char*, 21> kLabels = {
     "Aux Power off at         ",
 };
 
-constexpr int kInputChange = 8;
-constexpr int kStatusChange = 9;
-
-struct BitText {
-    int mask;
-    const char* set;
-    const char* clear;
-};
-
 // From bit 7 down to bit 0.
-constexpr std::array<BitText, 8> kInputBits = {{
-    {0x80, "smoke on,", "smoke off,"},
-    {0x40, "set on,", "set off,"},
-    {0x20, "fire on,", "fire off,"},
-    {0x10, "aux-in on,", "aux-in off,"},
-    {0x08, "test on,", "test off,"},
-    {0x04, "Case closed,", "Case open,"},
-    {0x02, "CS on,", "CS off,"},
-    {0x01, "PIR on,", "PIR off"},
+constexpr std::array<EventBit, 8> kInputBits = {{
+    {0x80, "smoke", "smoke on,", "smoke off,"},
+    {0x40, "set", "set on,", "set off,"},
+    {0x20, "fire", "fire on,", "fire off,"},
+    {0x10, "aux_in", "aux-in on,", "aux-in off,"},
+    {0x08, "test", "test on,", "test off,"},
+    {0x04, "case_closed", "Case closed,", "Case open,"},
+    {0x02, "cs", "CS on,", "CS off,"},
+    {0x01, "pir", "PIR on,", "PIR off"},
 }};
 
 // From bit 0 up; bit 3 is not shown.
-constexpr std::array<BitText, 7> kStatusBits = {{
-    {0x01, "Bat on,", "Bat off,"},
-    {0x02, "Mains on,", "Mains off,"},
-    {0x04, "Ready on,", "Ready off,"},
-    {0x10, "Temp-err on,", "Temp-err off,"},
-    {0x20, "Low flu on,", "Low flu off,"},
-    {0x40, "No flu on,", "No flu off,"},
-    {0x80, "Sys ok,", "Sys fault"},
+constexpr std::array<EventBit, 7> kStatusBits = {{
+    {0x01, "battery", "Bat on,", "Bat off,"},
+    {0x02, "mains", "Mains on,", "Mains off,"},
+    {0x04, "ready", "Ready on,", "Ready off,"},
+    {0x10, "temp_error", "Temp-err on,", "Temp-err off,"},
+    {0x20, "low_fluid", "Low flu on,", "Low flu off,"},
+    {0x40, "no_fluid", "No flu on,", "No flu off,"},
+    {0x80, "system_ok", "Sys ok,", "Sys fault"},
 }};
 
-template <std::size_t N>
-std::string spellBits(const char* heading, const std::array<BitText, N>& bits, int data) {
+std::string spellBits(const char* heading, std::span<const EventBit> bits, int data) {
     std::string text = heading;
-    for (const BitText& bit : bits) {
+    for (const EventBit& bit : bits) {
         text += (data & bit.mask) != 0 ? bit.set : bit.clear;
     }
     return text;
 }
 
 }  // namespace
+
+std::span<const EventBit> inputChangeBits() {
+    return kInputBits;
+}
+
+std::span<const EventBit> statusChangeBits() {
+    return kStatusBits;
+}
 
 std::string eventLabel(int code) {
     return code >= 1 && code < static_cast<int>(kLabels.size()) ? kLabels[code] : kLabels[0];
@@ -89,9 +87,9 @@ DecodedEvent decodeEvent(std::span<const int, kEventRecordLength> record) {
     DecodedEvent event;
     event.listed = code >= 1 && code < static_cast<int>(kLabels.size());
     event.mainLine = "Event = " + eventLabel(code) + formatDate(time) + " " + formatTime(time);
-    if (code == kInputChange) {
+    if (code == kInputChangeEvent) {
         event.detailLine = spellBits("***Inputs = ", kInputBits, data);
-    } else if (code == kStatusChange) {
+    } else if (code == kStatusChangeEvent) {
         event.detailLine = spellBits("***Status = ", kStatusBits, data);
     }
     return event;

@@ -2,14 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace devicelink {
 
 namespace {
 
 constexpr int kBlank = 0x20;
-constexpr int kNameHalf = 8;
 
 void putTimeValue(RequestFrame& frame, std::int64_t timeValue) {
     const auto bits = static_cast<std::uint32_t>(timeValue);
@@ -19,15 +17,12 @@ void putTimeValue(RequestFrame& frame, std::int64_t timeValue) {
 }
 
 // Blanks in bytes 3 to 10, then the name's characters from `first` (0-based)
-// for at most eight. The edit's text is what goes out, and it becomes the
-// machine name the window remembers.
-void putNameHalf(RequestFrame& frame, DialogControls& window, std::size_t first) {
-    std::string& name = window.fields().machineName;
-    name = window.text(ControlId::MachineName);
-    for (int i = 0; i < kNameHalf; ++i) {
+// for at most eight.
+void putNameHalf(RequestFrame& frame, const std::string& name, std::size_t first) {
+    for (int i = 0; i < kNameHalfLength; ++i) {
         frame[3 + i] = kBlank;
     }
-    for (std::size_t i = first; i < name.size() && i < first + kNameHalf; ++i) {
+    for (std::size_t i = first; i < name.size() && i < first + kNameHalfLength; ++i) {
         frame[3 + (i - first)] = static_cast<unsigned char>(name[i]);
     }
 }
@@ -36,64 +31,63 @@ int lowByte(int value) {
     return value & 0xFF;
 }
 
-struct ContactBox {
-    ControlId box;
-    int bitsWhenUnchecked;
+struct ContactBit {
+    RelayContact SettingsRecord::*relay;
+    bool RelayContact::*property;
+    int bitsWhenNot;
     int bitReadBack;
 };
 
 // In the order the contact byte is assembled.
-constexpr std::array<ContactBox, 6> kContactBoxes = {{
-    {ControlId::AuxOutNormallyClosed, ContactFlags::kAuxOutNormallyOpen, 0x80},
-    {ControlId::MainFaultNormallyClosed, ContactFlags::kMainFaultNormallyOpen, 0x10},
-    {ControlId::TrigRelayNormallyClosed, ContactFlags::kTrigRelayNormallyOpen, 0x40},
-    {ControlId::AuxOutLatching, ContactFlags::kAuxOutNonLatching, 0x08},
-    {ControlId::MainFaultLatching, ContactFlags::kMainFaultNonLatching, 0x01},
-    {ControlId::TrigRelayLatching, ContactFlags::kTrigRelayNonLatching, 0x04},
+constexpr std::array<ContactBit, 6> kContactBits = {{
+    {&SettingsRecord::auxOutContact, &RelayContact::normallyClosed,
+     ContactFlags::kAuxOutNormallyOpen, 0x80},
+    {&SettingsRecord::mainFaultContact, &RelayContact::normallyClosed,
+     ContactFlags::kMainFaultNormallyOpen, 0x10},
+    {&SettingsRecord::trigRelayContact, &RelayContact::normallyClosed,
+     ContactFlags::kTrigRelayNormallyOpen, 0x40},
+    {&SettingsRecord::auxOutContact, &RelayContact::latching, ContactFlags::kAuxOutNonLatching,
+     0x08},
+    {&SettingsRecord::mainFaultContact, &RelayContact::latching,
+     ContactFlags::kMainFaultNonLatching, 0x01},
+    {&SettingsRecord::trigRelayContact, &RelayContact::latching,
+     ContactFlags::kTrigRelayNonLatching, 0x04},
 }};
 
-constexpr std::array<ControlId, 4> kModeCombos = {ControlId::AuxOutMode, ControlId::AuxInMode,
-                                                  ControlId::MainFaultMode,
-                                                  ControlId::TrigRelayMode};
+// The four modes of the settings request, in their byte order.
+constexpr std::array<int SettingsRecord::*, 4> kModes = {
+    &SettingsRecord::auxOut, &SettingsRecord::auxIn, &SettingsRecord::mainFault,
+    &SettingsRecord::trigRelay};
 
-struct StatusIndicator {
-    int mask;
-    ControlId indicator;
-};
-
-constexpr std::array<StatusIndicator, 8> kStatusIndicators = {{
-    {StatusByte::kBattOk, ControlId::BattOk},
-    {StatusByte::kMainsOk, ControlId::MainsOk},
-    {StatusByte::kReady, ControlId::Ready},
-    {StatusByte::kHeat, ControlId::Heat},
-    {StatusByte::kHtError, ControlId::HtError},
-    {StatusByte::kLowOk, ControlId::LowOk},
-    {StatusByte::kFluidOk, ControlId::FluidOk},
-    {StatusByte::kSysOk, ControlId::SysOk},
-}};
-
-void buildModeBlock(RequestFrame& frame, DialogControls& window) {
-    const int contacts = contactFlagsFromWindow(window);
-    window.fields().relayOptions = contacts;
-    for (std::size_t i = 0; i < kModeCombos.size(); ++i) {
-        // No selection goes out as 0xFF, the low byte of "none".
-        frame[3 + i] = lowByte(window.selection(kModeCombos[i]));
+void putSettings(RequestFrame& frame, const SettingsRecord& settings) {
+    for (std::size_t i = 0; i < kModes.size(); ++i) {
+        // No choice goes out as 0xFF, the low byte of "none".
+        frame[3 + i] = lowByte(settings.*kModes[i]);
     }
-    frame[7] = contacts;
-    int options =
-        static_cast<int>(static_cast<unsigned>(window.selection(ControlId::FanMode)) << 4) &
-        OptionFlags::kFanModeMask;
-    if (window.isChecked(ControlId::FaultSuppressOn)) {
+    frame[7] = contactFlags(settings);
+    int options = static_cast<int>(static_cast<unsigned>(settings.fanControl) << 4) &
+                  OptionFlags::kFanModeMask;
+    if (settings.faultSuppress) {
         options |= OptionFlags::kFaultSuppress;
     }
-    if (window.isChecked(ControlId::VoltageApplied)) {
+    if (settings.voltageApplied) {
         options |= OptionFlags::kVoltageApplied;
     }
-    if (window.isChecked(ControlId::PowerSaveOn)) {
+    if (settings.powerSave) {
         options |= OptionFlags::kPowerSave;
     }
     frame[8] = options;
     frame[9] = frame[10] = frame[11] = 0;
+}
+
+void putTimers(RequestFrame& frame, const SettingsRecord& settings) {
+    frame[3] = lowByte(settings.address);
+    frame[4] = lowByte(settings.retrig);
+    frame[5] = lowByte(settings.backStop);
+    frame[6] = lowByte(settings.run);
+    for (int i = 7; i <= 11; ++i) {
+        frame[i] = 0;
+    }
 }
 
 void putLogAddress(RequestFrame& frame, int address) {
@@ -103,43 +97,36 @@ void putLogAddress(RequestFrame& frame, int address) {
 
 }  // namespace
 
-int contactFlagsFromWindow(const DialogControls& window) {
+int contactFlags(const SettingsRecord& settings) {
     int flags = 0;
-    for (const ContactBox& contact : kContactBoxes) {
-        if (!window.isChecked(contact.box)) {
-            flags |= contact.bitsWhenUnchecked;
+    for (const ContactBit& bit : kContactBits) {
+        if (!((settings.*bit.relay).*bit.property)) {
+            flags |= bit.bitsWhenNot;
         }
     }
     return flags;
 }
 
-void buildRequest(int code, RequestFrame& frame, DialogControls& window,
-                  const RequestSources& sources) {
+void buildRequest(int code, RequestFrame& frame, const RequestSources& sources) {
     frame[0] = 0;
     frame[1] = 0;
+    const SettingsRecord noSettings;
+    const SettingsRecord& settings = sources.settings ? *sources.settings : noSettings;
     switch (code) {
         case WriteSettings:
-            buildModeBlock(frame, window);
+            putSettings(frame, settings);
             break;
         case ReadEvent:
             putLogAddress(frame, sources.monitorAddress);
             break;
-        case WriteTimers: {
-            const DialogFields& fields = window.fields();
-            frame[3] = lowByte(fields.address);
-            frame[4] = lowByte(fields.retrig);
-            frame[5] = lowByte(fields.backStop);
-            frame[6] = lowByte(fields.run);
-            for (int i = 7; i <= 11; ++i) {
-                frame[i] = 0;
-            }
+        case WriteTimers:
+            putTimers(frame, settings);
             break;
-        }
-        case WriteName1:
-            putNameHalf(frame, window, 0);
+        case WriteNameFirstHalf:
+            putNameHalf(frame, settings.name, 0);
             break;
-        case WriteName2:
-            putNameHalf(frame, window, kNameHalf);
+        case WriteNameSecondHalf:
+            putNameHalf(frame, settings.name, kNameHalfLength);
             break;
         case WriteServiceDate:
         case WriteClock:
@@ -163,34 +150,34 @@ void buildRequest(int code, RequestFrame& frame, DialogControls& window,
     }
 }
 
-void applyStatus(int statusByte, DialogControls& window) {
-    for (const StatusIndicator& status : kStatusIndicators) {
-        window.setChecked(status.indicator, (statusByte & status.mask) != 0);
-    }
-}
-
-void applyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window) {
-    for (std::size_t i = 0; i < kModeCombos.size(); ++i) {
-        window.setSelection(kModeCombos[i], modeBlock[i] & 0x0F);
+void decodeModeBlock(std::span<const int, 6> modeBlock, SettingsRecord& settings) {
+    for (std::size_t i = 0; i < kModes.size(); ++i) {
+        settings.*kModes[i] = modeBlock[i] & 0x0F;
     }
     const int contacts = modeBlock[4];
-    for (const ContactBox& contact : kContactBoxes) {
-        window.setChecked(contact.box, (contacts & contact.bitReadBack) == 0);
+    for (const ContactBit& bit : kContactBits) {
+        (settings.*bit.relay).*bit.property = (contacts & bit.bitReadBack) == 0;
     }
     const int options = modeBlock[5];
-    window.setChecked(ControlId::VoltageApplied, (options & OptionFlags::kVoltageApplied) != 0);
-    window.setChecked(ControlId::PowerSaveOn, (options & OptionFlags::kPowerSave) != 0);
-    window.setChecked(ControlId::FaultSuppressOn, (options & OptionFlags::kFaultSuppress) != 0);
-    window.setSelection(ControlId::FanMode, (options >> 4) & 0x0F);
+    settings.voltageApplied = (options & OptionFlags::kVoltageApplied) != 0;
+    settings.powerSave = (options & OptionFlags::kPowerSave) != 0;
+    settings.faultSuppress = (options & OptionFlags::kFaultSuppress) != 0;
+    settings.fanControl = (options >> 4) & 0x0F;
 }
 
-void applyTimers(std::span<const int, 4> timers, DialogControls& window) {
-    DialogFields& fields = window.fields();
-    fields.address = timers[0] & 0xFF;
-    fields.retrig = timers[1] & 0xFF;
-    fields.backStop = timers[2] & 0xFF;
-    fields.run = timers[3] & 0xFF;
-    window.writeFieldsToWindow();
+void decodeTimers(std::span<const int, 4> timers, SettingsRecord& settings) {
+    settings.address = timers[0] & 0xFF;
+    settings.retrig = timers[1] & 0xFF;
+    settings.backStop = timers[2] & 0xFF;
+    settings.run = timers[3] & 0xFF;
+}
+
+std::string decodeNameHalf(std::span<const int, kNameHalfLength> characters) {
+    std::string half;
+    for (const int c : characters) {
+        half += static_cast<char>(c);
+    }
+    return half;
 }
 
 }  // namespace devicelink

@@ -1,5 +1,5 @@
 // The frames of the device link: command codes, the status byte, the request
-// builder and the reply layouts that carry settings into the window.
+// builder and the reply layouts that carry the settings record.
 //
 // A request is 12 bytes: 00 00, the command code, then a payload that depends on
 // the code. A reply carries the code of the read it answers in byte 2. Numbers
@@ -8,9 +8,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
-#include "DialogControls.h"
 #include "LinkPort.h"
+#include "SettingsRecord.h"
 
 namespace devicelink {
 
@@ -21,10 +22,10 @@ enum CommandCode : int {
     ReadEvent = 5,
     ReadTimers = 7,
     WriteTimers = 8,
-    ReadName1 = 9,
-    WriteName1 = 10,
-    ReadName2 = 11,
-    WriteName2 = 12,
+    ReadNameFirstHalf = 9,
+    WriteNameFirstHalf = 10,
+    ReadNameSecondHalf = 11,
+    WriteNameSecondHalf = 12,
     ReadServiceDate = 13,
     WriteServiceDate = 14,
     ReadClock = 15,
@@ -48,7 +49,7 @@ inline constexpr int kFluidOk = 0x40;
 inline constexpr int kSysOk = 0x80;
 }  // namespace StatusByte
 
-// Bits of the mode block's contact byte: set when the named box is NOT checked.
+// Bits of the mode block's contact byte: set when the contact is NOT as named.
 namespace ContactFlags {
 inline constexpr int kAuxOutNormallyOpen = 0x80;
 inline constexpr int kTrigRelayNormallyOpen = 0x40;
@@ -66,30 +67,34 @@ inline constexpr int kVoltageApplied = 0x02;
 inline constexpr int kPowerSave = 0x01;
 }  // namespace OptionFlags
 
+inline constexpr int kNameHalfLength = 8;
+
 using RequestFrame = Frame;
 using ReplyFrame = Frame;
 
-// What a request takes from outside the window.
+// What a request carries besides its code.
 struct RequestSources {
     int monitorAddress = 0;   // log address for ReadEvent
     int downloadAddress = 0;  // log address for ReadLogRecord
     std::int64_t pcTime = 0;  // the PC's time value for WriteClock and WriteServiceDate
+    // The settings, timers and name that the writes send.
+    const SettingsRecord* settings = nullptr;
 };
 
-// Fills `frame` for `code` from the window's controls and data fields. Byte 2
-// already holds the code. Bytes a code does not define keep what the previous
-// frame left there, as the device expects nothing of them.
-void buildRequest(int code, RequestFrame& frame, DialogControls& window,
-                  const RequestSources& sources);
+// Fills `frame` for `code`. Byte 2 already holds the code. Bytes a code does
+// not define keep what the previous frame left there, as the device expects
+// nothing of them. The writes of settings, timers and name need
+// `sources.settings`.
+void buildRequest(int code, RequestFrame& frame, const RequestSources& sources);
 
-// The contact byte built from the six relay check boxes.
-int contactFlagsFromWindow(const DialogControls& window);
+// The contact byte of the settings request.
+int contactFlags(const SettingsRecord& settings);
 
-// Marks or clears the eight status indicators; only the low 8 bits count.
-void applyStatus(int statusByte, DialogControls& window);
-// Reply bytes 3 to 8 of ReadSettings into the mode combos and check boxes.
-void applyModeBlock(std::span<const int, 6> modeBlock, DialogControls& window);
-// Reply bytes 3 to 6 of ReadTimers into the data fields and their edits.
-void applyTimers(std::span<const int, 4> timers, DialogControls& window);
+// Reply bytes 3 to 8 of ReadSettings: the modes, contacts and options.
+void decodeModeBlock(std::span<const int, 6> modeBlock, SettingsRecord& settings);
+// Reply bytes 3 to 6 of ReadTimers: address, Retrig, BackStop, Run.
+void decodeTimers(std::span<const int, 4> timers, SettingsRecord& settings);
+// Reply bytes 3 to 10 of a name read: eight characters, taken as they are.
+std::string decodeNameHalf(std::span<const int, kNameHalfLength> characters);
 
 }  // namespace devicelink

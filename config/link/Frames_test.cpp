@@ -1,13 +1,10 @@
 #include "Frames.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "MemoryControls.h"
 
 namespace devicelink {
 namespace {
@@ -19,75 +16,66 @@ Bytes slice(const Frame& frame, int first, int last) {
     return Bytes(frame.begin() + first, frame.begin() + last + 1);
 }
 
-Frame build(int code, MemoryControls& window, RequestSources sources = {}, Frame frame = {}) {
+Frame build(int code, const SettingsRecord& settings, RequestSources sources = {},
+            Frame frame = {}) {
     frame[2] = code;
-    buildRequest(code, frame, window, sources);
+    sources.settings = &settings;
+    buildRequest(code, frame, sources);
     return frame;
 }
 
-constexpr ControlId kContactBoxes[] = {
-    ControlId::AuxOutNormallyClosed,    ControlId::AuxOutLatching,
-    ControlId::MainFaultNormallyClosed, ControlId::MainFaultLatching,
-    ControlId::TrigRelayNormallyClosed, ControlId::TrigRelayLatching,
-};
-
-TEST(buildRequest, DefaultSettingsGoOutAsTheKnownModeBlock) {
-    MemoryControls window;
-    window.applyDefaults();
-    const Frame frame = build(WriteSettings, window);
-    EXPECT_EQ(slice(frame, 0, 2), (Bytes{0x00, 0x00, 0x04}));
-    EXPECT_EQ(slice(frame, 3, 11), (Bytes{0x00, 0x01, 0x00, 0x00, 0x0F, 0x12, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(window.fields().relayOptions, 0x0F);
+// All six contacts as a record: normally closed, latching, for aux out, main
+// fault and trig relay in turn.
+SettingsRecord withContacts(std::array<bool, 6> set) {
+    SettingsRecord settings;
+    settings.auxOutContact = {set[0], set[1]};
+    settings.mainFaultContact = {set[2], set[3]};
+    settings.trigRelayContact = {set[4], set[5]};
+    return settings;
 }
 
-TEST(buildRequest, ContactFlagsSetABitPerUncheckedBoxAndTwoForMainFault) {
+TEST(buildRequest, FactorySettingsGoOutAsTheKnownModeBlock) {
+    const Frame frame = build(WriteSettings, factorySettings());
+    EXPECT_EQ(slice(frame, 0, 2), (Bytes{0x00, 0x00, 0x04}));
+    EXPECT_EQ(slice(frame, 3, 11), (Bytes{0x00, 0x01, 0x00, 0x00, 0x0F, 0x12, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(contactFlags(factorySettings()), 0x0F);
+}
+
+TEST(buildRequest, ContactFlagsSetABitPerContactNotAsNamedAndTwoForMainFault) {
     struct Case {
-        std::vector<ControlId> checked;
+        std::array<bool, 6> contacts;
         int flags;
     };
     const Case cases[] = {
-        {{}, 0xFF},
-        {{std::begin(kContactBoxes), std::end(kContactBoxes)}, 0x00},
-        {{ControlId::AuxOutNormallyClosed, ControlId::AuxOutLatching, ControlId::MainFaultLatching,
-          ControlId::TrigRelayNormallyClosed, ControlId::TrigRelayLatching},
-         0x30},
-        {{ControlId::AuxOutNormallyClosed, ControlId::AuxOutLatching,
-          ControlId::MainFaultNormallyClosed, ControlId::TrigRelayNormallyClosed,
-          ControlId::TrigRelayLatching},
-         0x03},
-        {{ControlId::AuxOutLatching, ControlId::MainFaultNormallyClosed,
-          ControlId::MainFaultLatching, ControlId::TrigRelayLatching},
-         0xC0},
+        {{false, false, false, false, false, false}, 0xFF},
+        {{true, true, true, true, true, true}, 0x00},
+        {{true, true, false, true, true, true}, 0x30},
+        {{true, true, true, false, true, true}, 0x03},
+        {{false, true, true, true, false, true}, 0xC0},
     };
     for (const Case& c : cases) {
-        MemoryControls window;
-        for (const ControlId box : c.checked) {
-            window.setChecked(box, true);
-        }
-        EXPECT_EQ(build(WriteSettings, window)[7], c.flags);
-        EXPECT_EQ(window.fields().relayOptions, c.flags);
+        EXPECT_EQ(build(WriteSettings, withContacts(c.contacts))[7], c.flags);
     }
 }
 
-TEST(buildRequest, OptionFlagsCarryFanModeAndTheThreeOptionBoxes) {
-    MemoryControls window;
-    window.setSelection(ControlId::FanMode, 2);  // "Always Fast"
-    for (const ControlId box :
-         {ControlId::FaultSuppressOn, ControlId::VoltageApplied, ControlId::PowerSaveOn}) {
-        window.setChecked(box, true);
-    }
-    EXPECT_EQ(build(WriteSettings, window)[8], 0x27);
+TEST(buildRequest, OptionFlagsCarryFanModeAndTheThreeOptions) {
+    SettingsRecord settings;
+    settings.fanControl = 2;  // "Always Fast"
+    settings.faultSuppress = settings.voltageApplied = settings.powerSave = true;
+    EXPECT_EQ(build(WriteSettings, settings)[8], 0x27);
 
-    MemoryControls slow;
-    slow.setSelection(ControlId::FanMode, 0);
-    EXPECT_EQ(build(WriteSettings, slow)[8], 0x00);
+    settings.fanControl = 0;
+    settings.faultSuppress = settings.voltageApplied = settings.powerSave = false;
+    EXPECT_EQ(build(WriteSettings, settings)[8], 0x00);
 }
 
-TEST(buildRequest, AComboWithoutSelectionGoesOutAsFF) {
-    MemoryControls window;  // nothing selected anywhere
-    const Frame frame = build(WriteSettings, window);
+TEST(buildRequest, AModeWithoutChoiceGoesOutAsFF) {
+    SettingsRecord settings;
+    settings.auxOut = settings.auxIn = settings.mainFault = settings.trigRelay =
+        settings.fanControl = kNoChoice;
+    const Frame frame = build(WriteSettings, settings);
     EXPECT_EQ(slice(frame, 3, 6), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(frame[8], 0xF0);
+    EXPECT_EQ(frame[8] & 0xF0, 0xF0);
 }
 
 TEST(buildRequest, NameHalvesArePaddedWithBlanksAndCutAtSixteen) {
@@ -112,28 +100,27 @@ TEST(buildRequest, NameHalvesArePaddedWithBlanksAndCutAtSixteen) {
          {0xDF, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}},
     };
     for (const Case& c : cases) {
-        MemoryControls window;
-        window.setText(ControlId::MachineName, c.name);
+        SettingsRecord settings;
+        settings.name = c.name;
         // A longer name in the previous frame must not show through.
         Frame previous;
         previous.fill(0x5A);
-        EXPECT_EQ(slice(build(WriteName1, window, {}, previous), 3, 10), c.first) << c.name;
-        EXPECT_EQ(slice(build(WriteName2, window, {}, previous), 3, 10), c.second) << c.name;
-        EXPECT_EQ(window.fields().machineName, c.name);
+        EXPECT_EQ(slice(build(WriteNameFirstHalf, settings, {}, previous), 3, 10), c.first)
+            << c.name;
+        EXPECT_EQ(slice(build(WriteNameSecondHalf, settings, {}, previous), 3, 10), c.second)
+            << c.name;
     }
 }
 
 TEST(buildRequest, TimersGoOutAsLowBytesFollowedByZeros) {
-    MemoryControls window;
-    window.fields() = {.address = 2, .retrig = 0, .run = 10, .backStop = 15};
-    EXPECT_EQ(slice(build(WriteTimers, window), 3, 11),
+    SettingsRecord settings;
+    EXPECT_EQ(slice(build(WriteTimers, settings), 3, 11),
               (Bytes{0x02, 0x00, 0x0F, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}));
-    window.fields().retrig = 300;
-    EXPECT_EQ(build(WriteTimers, window)[4], 300 & 0xFF);
+    settings.retrig = 300;
+    EXPECT_EQ(build(WriteTimers, settings)[4], 300 & 0xFF);
 }
 
 TEST(buildRequest, AddressesTimesAndMagicNumbersFillOnlyTheirBytes) {
-    MemoryControls window;
     Frame previous;
     previous.fill(0x77);
     const RequestSources sources{
@@ -155,117 +142,82 @@ TEST(buildRequest, AddressesTimesAndMagicNumbersFillOnlyTheirBytes) {
         {99, Bytes(9, 0x77)},
     };
     for (const Case& c : cases) {
-        const Frame frame = build(c.code, window, sources, previous);
+        const Frame frame = build(c.code, factorySettings(), sources, previous);
         EXPECT_EQ(slice(frame, 0, 2), (Bytes{0, 0, c.code})) << "code " << c.code;
         EXPECT_EQ(slice(frame, 3, 11), c.bytes3to11) << "code " << c.code;
     }
 }
 
-TEST(applyStatus, MarksEachIndicatorFromItsBit) {
-    MemoryControls window;
-    window.setChecked(ControlId::Heat, true);
-    applyStatus(0x1C7, window);  // only the low 8 bits count
-    const std::pair<ControlId, bool> expected[] = {
-        {ControlId::BattOk, true},  {ControlId::MainsOk, true},  {ControlId::Ready, true},
-        {ControlId::Heat, false},   {ControlId::HtError, false}, {ControlId::LowOk, false},
-        {ControlId::FluidOk, true}, {ControlId::SysOk, true},
-    };
-    for (const auto& [indicator, marked] : expected) {
-        EXPECT_EQ(window.isChecked(indicator), marked) << static_cast<int>(indicator);
-    }
-}
-
-TEST(applyModeBlock, ContactBitsCheckTheirBoxesWhenClear) {
+TEST(decodeModeBlock, ContactBitsClearMeanTheContactIsAsNamed) {
     struct Case {
         int contacts;
-        std::vector<ControlId> unchecked;
+        std::array<bool, 6> expected;
     };
     const Case cases[] = {
-        {0xFF, {std::begin(kContactBoxes), std::end(kContactBoxes)}},
-        {0x00, {}},
-        {0x30, {ControlId::MainFaultNormallyClosed}},
-        {0x20, {}},  // only bit 4 of the pair is read back
-        {0x02, {}},  // only bit 0 of the pair is read back
-        {0x8C,
-         {ControlId::AuxOutNormallyClosed, ControlId::AuxOutLatching,
-          ControlId::TrigRelayLatching}},
+        {0xFF, {false, false, false, false, false, false}},
+        {0x00, {true, true, true, true, true, true}},
+        {0x30, {true, true, false, true, true, true}},
+        {0x20, {true, true, true, true, true, true}},  // only bit 4 of the pair is read back
+        {0x02, {true, true, true, true, true, true}},  // only bit 0 of the pair is read back
+        {0x8C, {false, false, true, true, true, false}},
     };
     for (const Case& c : cases) {
-        MemoryControls window;
+        SettingsRecord settings;
         const std::array<int, 6> block = {0, 0, 0, 0, c.contacts, 0};
-        applyModeBlock(block, window);
-        for (const ControlId box : kContactBoxes) {
-            const bool expectChecked =
-                std::find(c.unchecked.begin(), c.unchecked.end(), box) == c.unchecked.end();
-            EXPECT_EQ(window.isChecked(box), expectChecked)
-                << "contacts " << c.contacts << " box " << static_cast<int>(box);
-        }
+        decodeModeBlock(block, settings);
+        const SettingsRecord expected = withContacts(c.expected);
+        EXPECT_EQ(settings.auxOutContact, expected.auxOutContact) << c.contacts;
+        EXPECT_EQ(settings.mainFaultContact, expected.mainFaultContact) << c.contacts;
+        EXPECT_EQ(settings.trigRelayContact, expected.trigRelayContact) << c.contacts;
     }
 }
 
-TEST(applyModeBlock, SelectsModesAndFanAndSetsTheOptionBoxes) {
-    MemoryControls window;
+TEST(decodeModeBlock, TakesModesFanAndOptions) {
+    SettingsRecord settings;
     const std::array<int, 6> block = {0x01, 0x10, 0x21, 0x05, 0x00, 0x37};
-    applyModeBlock(block, window);
-    EXPECT_EQ(window.selection(ControlId::AuxOutMode), 1);
-    EXPECT_EQ(window.selection(ControlId::AuxInMode), 0);  // high bits ignored
-    EXPECT_EQ(window.selection(ControlId::MainFaultMode), 1);
-    EXPECT_EQ(window.selection(ControlId::TrigRelayMode), kNoSelection);  // 5 is past the list
-    EXPECT_EQ(window.selection(ControlId::FanMode), 3);
-    EXPECT_TRUE(window.isChecked(ControlId::FaultSuppressOn));
-    EXPECT_TRUE(window.isChecked(ControlId::VoltageApplied));
-    EXPECT_TRUE(window.isChecked(ControlId::PowerSaveOn));
+    decodeModeBlock(block, settings);
+    EXPECT_EQ(settings.auxOut, 1);
+    EXPECT_EQ(settings.auxIn, 0);  // high bits ignored
+    EXPECT_EQ(settings.mainFault, 1);
+    EXPECT_EQ(settings.trigRelay, 5);  // kept as the device holds it
+    EXPECT_EQ(settings.fanControl, 3);
+    EXPECT_TRUE(settings.faultSuppress);
+    EXPECT_TRUE(settings.voltageApplied);
+    EXPECT_TRUE(settings.powerSave);
 
     const std::array<int, 6> cleared = {0, 0, 0, 0, 0, 0x08};
-    applyModeBlock(cleared, window);
-    EXPECT_EQ(window.selection(ControlId::FanMode), 0);
-    EXPECT_FALSE(window.isChecked(ControlId::FaultSuppressOn));
-    EXPECT_FALSE(window.isChecked(ControlId::VoltageApplied));
-    EXPECT_FALSE(window.isChecked(ControlId::PowerSaveOn));
+    decodeModeBlock(cleared, settings);
+    EXPECT_EQ(settings.fanControl, 0);
+    EXPECT_FALSE(settings.faultSuppress);
+    EXPECT_FALSE(settings.voltageApplied);
+    EXPECT_FALSE(settings.powerSave);
 }
 
-TEST(applyModeBlock, ReadsBackWhatWriteSettingsSent) {
-    MemoryControls sent;
-    sent.setSelection(ControlId::AuxOutMode, 1);
-    sent.setSelection(ControlId::AuxInMode, 0);
-    sent.setSelection(ControlId::MainFaultMode, 1);
-    sent.setSelection(ControlId::TrigRelayMode, 1);
-    sent.setSelection(ControlId::FanMode, 3);
-    sent.setChecked(ControlId::AuxOutLatching, true);
-    sent.setChecked(ControlId::MainFaultNormallyClosed, true);
-    sent.setChecked(ControlId::PowerSaveOn, true);
+TEST(decodeModeBlock, ReadsBackWhatWriteSettingsSent) {
+    SettingsRecord sent = withContacts({false, true, true, false, false, false});
+    sent.auxOut = 1;
+    sent.auxIn = 0;
+    sent.mainFault = 1;
+    sent.trigRelay = 1;
+    sent.fanControl = 3;
+    sent.powerSave = true;
+    sent.voltageApplied = false;
     const Frame frame = build(WriteSettings, sent);
 
-    MemoryControls received;
-    applyModeBlock(std::span<const int, 6>(frame.data() + 3, 6), received);
-    for (const ControlId combo :
-         {ControlId::AuxOutMode, ControlId::AuxInMode, ControlId::MainFaultMode,
-          ControlId::TrigRelayMode, ControlId::FanMode}) {
-        EXPECT_EQ(received.selection(combo), sent.selection(combo));
-    }
-    for (const ControlId box : kContactBoxes) {
-        EXPECT_EQ(received.isChecked(box), sent.isChecked(box)) << static_cast<int>(box);
-    }
-    for (const ControlId box :
-         {ControlId::FaultSuppressOn, ControlId::VoltageApplied, ControlId::PowerSaveOn}) {
-        EXPECT_EQ(received.isChecked(box), sent.isChecked(box)) << static_cast<int>(box);
-    }
+    SettingsRecord received;
+    decodeModeBlock(std::span<const int, 6>(frame.data() + 3, 6), received);
+    EXPECT_EQ(received, sent);
 }
 
-TEST(applyTimers, StoresTheFieldsAndShowsThemInTheEdits) {
-    MemoryControls window;
-    window.fields().commPort = 4;
-    const std::array<int, 4> timers = {3, 90, 20, 45};
-    applyTimers(timers, window);
-    EXPECT_EQ(window.fields().address, 3);
-    EXPECT_EQ(window.fields().retrig, 90);
-    EXPECT_EQ(window.fields().backStop, 20);
-    EXPECT_EQ(window.fields().run, 45);
-    EXPECT_EQ(window.text(ControlId::Address), "3");
-    EXPECT_EQ(window.text(ControlId::Retrig), "90");
-    EXPECT_EQ(window.text(ControlId::BackStop), "20");
-    EXPECT_EQ(window.text(ControlId::Run), "45");
-    EXPECT_EQ(window.text(ControlId::CommPort), "4");
+TEST(decodeTimers, TakesAddressAndTimersAsBytes) {
+    SettingsRecord settings;
+    const std::array<int, 4> timers = {3, 90, 20, 0x12D};
+    decodeTimers(timers, settings);
+    EXPECT_EQ(settings.address, 3);
+    EXPECT_EQ(settings.retrig, 90);
+    EXPECT_EQ(settings.backStop, 20);
+    EXPECT_EQ(settings.run, 0x2D);
+    EXPECT_EQ(slice(build(WriteTimers, settings), 3, 6), (Bytes{3, 90, 20, 0x2D}));
 }
 
 }  // namespace

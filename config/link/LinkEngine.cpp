@@ -1,5 +1,6 @@
 #include "LinkEngine.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -10,12 +11,9 @@ namespace devicelink {
 namespace {
 
 constexpr int kReplyWaitTicks = 2;
-constexpr int kMonitorBacklog = 50 * kEventRecordLength;  // the newest 50 events
-constexpr std::int64_t kServiceIntervalSeconds = 364LL * 24 * 60 * 60;
 constexpr int kProgressStep = 5;
 constexpr int kProgressFull = 100;
 constexpr int kFluidCalDone = 100;
-constexpr int kListLinesInView = 5;
 constexpr int kFluidCalStarts = 5;
 constexpr int kStatusReadsOnConnect = 4;
 
@@ -29,19 +27,47 @@ std::span<const int, N> payload(const ReplyFrame& reply) {
     return std::span<const int, N>(reply.data() + 3, N);
 }
 
+bool writesSettings(int code) {
+    return code == WriteSettings || code == WriteTimers || code == WriteNameFirstHalf ||
+           code == WriteNameSecondHalf;
+}
+
 }  // namespace
 
-LinkEngine::LinkEngine(DialogControls& window, std::string portRegistryPath)
-    : m_window(window),
+LinkEngine::LinkEngine(RequestValues& values, std::string portRegistryPath)
+    : m_values(values),
       m_ownPort(std::make_unique<LinkPort>(std::move(portRegistryPath))),
-      m_port(*m_ownPort),
-      m_serviceDate(pcTime()) {}
+      m_port(*m_ownPort) {}
 
-LinkEngine::LinkEngine(DialogControls& window, LinkPort& port)
-    : m_window(window), m_port(port), m_serviceDate(pcTime()) {}
+LinkEngine::LinkEngine(RequestValues& values, LinkPort& port) : m_values(values), m_port(port) {}
 
 LinkEngine::~LinkEngine() {
     m_port.close();
+}
+
+void LinkEngine::addListener(DeviceListener& listener) {
+    m_listeners.push_back(&listener);
+}
+
+void LinkEngine::removeListener(DeviceListener& listener) {
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), &listener),
+                      m_listeners.end());
+}
+
+void LinkEngine::report(DeviceChange change) {
+    for (DeviceListener* listener : m_listeners) {
+        listener->deviceChanged(change);
+    }
+}
+
+void LinkEngine::setLink(LinkStatus status) {
+    m_device.link = std::move(status);
+    report(DeviceChange::Link);
+}
+
+void LinkEngine::setPortOpen(bool open) {
+    m_device.portOpen = open;
+    report(DeviceChange::PortOpen);
 }
 
 void LinkEngine::onLinkTick() {
@@ -53,7 +79,7 @@ void LinkEngine::onLinkTick() {
                 sendNext();
             }
         }
-    } else if (m_portOpen) {
+    } else if (m_device.portOpen) {
         if (m_commands.count() != 0) {
             sendNext();
         } else {
@@ -68,41 +94,35 @@ void LinkEngine::onConnectTick() {
     if (m_attemptSeconds == 0) {
         return;
     }
-    if (!m_connecting) {
+    if (!m_device.connecting) {
         m_attemptSeconds = 0;
         return;
     }
-    if (!m_port.open(m_window.fields().commPort)) {
-        m_window.setText(ControlId::StatusLine, std::string(kStatusAttempting) + " ," +
-                                                    std::to_string(m_attemptSeconds) +
-                                                    "s remaining");
-        m_portOpen = false;
+    if (!m_port.open(m_values.portNumber())) {
+        setLink({LinkState::Attempting, m_attemptSeconds, {}, {}});
+        m_device.portOpen = false;
         m_lastOpenFailure = m_port.openFailure();
     } else if (!m_port.configure()) {
-        m_portOpen = false;
-        m_window.setText(ControlId::ConnectButton, "Connect");
-        m_window.setText(ControlId::StatusLine, kStatusConfigFailed);
+        setPortOpen(false);
+        setLink({LinkState::ConfigFailed, 0, {}, {}});
     } else {
-        m_portOpen = true;
         m_lastOpenFailure.clear();
-        m_window.setText(ControlId::StatusLine, kStatusPortOpen);
-        m_window.setText(ControlId::ConnectButton, "Close");
-        m_connecting = false;
+        setLink({LinkState::PortOpen, 0, {}, {}});
+        m_device.connecting = false;
+        setPortOpen(true);
     }
     --m_attemptSeconds;
     if (m_attemptSeconds == 0) {
         // Also when the last attempt succeeded; the first reply then shows the link live.
-        // When the port could not be opened, the reason follows on the same line.
-        m_window.setText(ControlId::StatusLine,
-                         m_portOpen || m_lastOpenFailure.empty()
-                             ? std::string(kStatusTimedOut)
-                             : kStatusTimedOut + std::string(" - ") + m_lastOpenFailure);
-        m_connecting = false;
+        setLink(
+            {LinkState::TimedOut, 0, m_device.portOpen ? std::string() : m_lastOpenFailure, {}});
+        m_device.connecting = false;
+        report(DeviceChange::PortOpen);
     }
 }
 
 void LinkEngine::startConnection(bool fluidCal) {
-    m_connecting = true;
+    m_device.connecting = true;
     m_commands.clear();
     // A reply still awaited belongs to the port closed before; reading it later
     // would fail on the closed port and throw away the requests queued here.
@@ -110,60 +130,65 @@ void LinkEngine::startConnection(bool fluidCal) {
     m_lastOpenFailure.clear();
     resetMonitor();
     m_downloadAddress = 0;
-    // Pushed in reverse: they run as status, fluid calibration starts, service
-    // date, settings, name, timers, firmware revision, then the log pointer reads
-    // that fetch the newest events one by one.
-    for (int i = 0; i < kLogPointerReadsOnConnect; ++i) {
-        m_commands.push(ReadLogPointer);
-    }
-    for (const int code :
-         {ReadFirmwareRev, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate}) {
-        m_commands.push(code);
-    }
+    // Status, fluid calibration starts, service date, settings, name, timers,
+    // firmware revision, then the log pointer reads that fetch the newest
+    // events one by one. The store is empty, so the sequence fits.
+    std::vector<int> sequence(kStatusReadsOnConnect, ReadStatus);
     if (fluidCal) {
-        for (int i = 0; i < kFluidCalStarts; ++i) {
-            m_commands.push(StartFluidCal);
-        }
+        sequence.insert(sequence.end(), kFluidCalStarts, StartFluidCal);
     }
-    for (int i = 0; i < kStatusReadsOnConnect; ++i) {
-        m_commands.push(ReadStatus);
-    }
-    m_window.setProgress(ControlId::FluidCalProgress, 0);
+    sequence.insert(sequence.end(), {ReadServiceDate, ReadSettings, ReadNameFirstHalf,
+                                     ReadNameSecondHalf, ReadTimers, ReadFirmwareRev});
+    sequence.insert(sequence.end(), kLogPointerReadsOnConnect, ReadLogPointer);
+    [[maybe_unused]] const bool queued = m_commands.push(sequence);
+    m_device.fluidCalProgress = 0;
+    report(DeviceChange::FluidCal);
     m_attemptSeconds = kConnectAttemptSeconds;
+    report(DeviceChange::PortOpen);
+}
+
+void LinkEngine::setFluidCal(bool followed) {
+    if (m_device.fluidCal != followed) {
+        m_device.fluidCal = followed;
+        report(DeviceChange::FluidCal);
+    }
 }
 
 void LinkEngine::stopConnecting() {
-    m_connecting = false;
-    m_window.setText(ControlId::StatusLine, kStatusStopped);
+    m_device.connecting = false;
+    setLink({LinkState::Stopped, 0, {}, {}});
+    report(DeviceChange::PortOpen);
 }
 
 void LinkEngine::closePort() {
-    m_portOpen = false;
     m_port.close();
     // The reply still awaited cannot come any more; reading for it would take
     // the closed port for a lost device and report "Not connected".
     m_replyWait = 0;
-    m_window.setText(ControlId::StatusLine, kStatusStopped);
-    m_window.setText(ControlId::ConnectButton, "Connect");
-    m_connecting = false;
-    m_window.setProgress(ControlId::FluidCalProgress, 0);
+    m_device.connecting = false;
+    setLink({LinkState::Stopped, 0, {}, {}});
+    setPortOpen(false);
+    m_device.fluidCalProgress = 0;
+    report(DeviceChange::FluidCal);
 }
 
 void LinkEngine::shutdown() {
-    m_connecting = false;
+    m_device.connecting = false;
     m_attemptSeconds = 0;
-    m_portOpen = false;
+    m_device.portOpen = false;
     m_port.close();
 }
 
-void LinkEngine::startDownload() {
-    m_window.clearLines(ControlId::EventList);
+bool LinkEngine::startDownload() {
+    if (!m_commands.push(ReadLogRecord)) {
+        return false;
+    }
     m_downloadAddress = 0;
-    m_commands.push(ReadLogRecord);
+    return true;
 }
 
 void LinkEngine::sendNext() {
-    if (!m_portOpen || !m_port.isOpen()) {
+    if (!m_device.portOpen || !m_port.isOpen()) {
         return;
     }
     m_port.purgeTransmit();
@@ -174,7 +199,13 @@ void LinkEngine::sendNext() {
     m_port.sendBreak();
     const int code = m_commands.pop();
     m_requestFrame[2] = code;
-    buildRequest(code, m_requestFrame, m_window, {m_monitorAddress, m_downloadAddress, pcTime()});
+    RequestSources sources{m_monitorAddress, m_downloadAddress, pcTime(), nullptr};
+    SettingsRecord settings;
+    if (writesSettings(code)) {
+        settings = m_values.settingsToWrite();
+        sources.settings = &settings;
+    }
+    buildRequest(code, m_requestFrame, sources);
     m_replyWait = kReplyWaitTicks;
     // A late answer to an earlier request must not be taken for this one's.
     m_port.purgeReceive();
@@ -182,33 +213,35 @@ void LinkEngine::sendNext() {
 }
 
 void LinkEngine::receiveReply() {
+    const int code = m_requestFrame[2];
     for (int& byte : m_replyFrame) {
         const int value = m_port.readByte();
         if (value == kNoData) {
             handleReplyFailure();
+            for (DeviceListener* listener : m_listeners) {
+                listener->exchangeDone(code, false);
+            }
             return;
         }
         byte = value;
     }
-    showLinkLive();
+    setLink({LinkState::Live, 0, {}, m_device.firmwareRev});
     applyReply();
+    for (DeviceListener* listener : m_listeners) {
+        listener->exchangeDone(code, m_replyFrame[2] == code);
+    }
 }
 
 void LinkEngine::handleReplyFailure() {
     // A port that cannot even be purged has gone (an unplugged adapter, a hang-up).
     if (!m_port.purgeTransmit()) {
-        m_portOpen = false;
         m_port.close();
-        m_window.setText(ControlId::ConnectButton, "Connect");
+        setPortOpen(false);
         m_commands.clear();
-        m_window.setText(ControlId::StatusLine, kStatusNotConnected);
-    } else if (m_portOpen) {
-        m_window.setText(ControlId::StatusLine, kStatusNoReply);
+        setLink({LinkState::NotConnected, 0, {}, {}});
+    } else if (m_device.portOpen) {
+        setLink({LinkState::NoReply, 0, {}, {}});
     }
-}
-
-void LinkEngine::showLinkLive() {
-    m_window.setText(ControlId::StatusLine, kStatusLivePrefix + m_firmwareRev + ")");
 }
 
 void LinkEngine::applyReply() {
@@ -218,50 +251,49 @@ void LinkEngine::applyReply() {
     };
     switch (reply[2]) {
         case ReadStatus:
-            m_statusByte = reply[7];
-            applyStatus(reply[7], m_window);
+            m_device.statusByte = reply[7];
+            report(DeviceChange::Status);
             break;
         case ReadSettings:
-            applyModeBlock(payload<6>(reply), m_window);
+            decodeModeBlock(payload<6>(reply), m_device.settings);
+            report(DeviceChange::ModeBlock);
             break;
         case ReadEvent:
-            appendEventLines(decodeEvent(payload<kEventRecordLength>(reply)));
+            reportEvent(LogEvent::Source::Monitor, m_monitorAddress);
             break;
         case ReadTimers:
-            applyTimers(payload<4>(reply), m_window);
+            decodeTimers(payload<4>(reply), m_device.settings);
+            report(DeviceChange::Timers);
             break;
-        case ReadName1:
-            for (int i = 0; i < 8; ++i) {
-                m_nameBuffer[i] = static_cast<char>(reply[3 + i]);
-            }
+        case ReadNameFirstHalf:
+            m_nameFirstHalf = decodeNameHalf(payload<kNameHalfLength>(reply));
             break;
-        case ReadName2:
-            for (int i = 0; i < 8; ++i) {
-                m_nameBuffer[8 + i] = static_cast<char>(reply[3 + i]);
-            }
-            m_nameBuffer[16] = '\0';
-            m_window.fields().machineName = m_nameBuffer;
-            m_window.setText(ControlId::MachineName, m_window.fields().machineName);
-            break;
-        case ReadServiceDate: {
-            m_serviceDate = timeValue();
-            // An unset date (before 1970) has no due date either.
-            const std::int64_t due =
-                m_serviceDate < 0 ? -1 : m_serviceDate + kServiceIntervalSeconds;
-            m_window.setText(ControlId::ServiceText, "Next due " + formatDate(due));
+        case ReadNameSecondHalf: {
+            // The name ends at its first NUL, if any.
+            const std::string whole =
+                m_nameFirstHalf + decodeNameHalf(payload<kNameHalfLength>(reply));
+            m_device.settings.name = whole.substr(0, whole.find('\0'));
+            report(DeviceChange::Name);
             break;
         }
+        case ReadServiceDate:
+            m_device.serviceDate = timeValue();
+            report(DeviceChange::ServiceDate);
+            break;
         case ReadClock:
-            m_deviceClock = timeValue();
+            m_clockRead = timeValue();
             break;
         case ReadLogPointer:
-            monitorStep(reply[3] + 256 * reply[4]);
+            m_device.logPointer = reply[3] + 256 * reply[4];
+            report(DeviceChange::LogPointer);
+            monitorStep(*m_device.logPointer);
             break;
         case ReadFirmwareRev:
-            m_firmwareRev.clear();
+            m_device.firmwareRev.clear();
             for (int i = 3; i <= 10 && reply[i] != 0; ++i) {
-                m_firmwareRev += static_cast<char>(reply[i]);
+                m_device.firmwareRev += static_cast<char>(reply[i]);
             }
+            report(DeviceChange::FirmwareRev);
             break;
         case ReadLogRecord:
             downloadStep();
@@ -275,30 +307,30 @@ void LinkEngine::applyReply() {
 }
 
 void LinkEngine::queuePollCycle() {
-    // Pushed in reverse: log pointer, status, clock, status, fluid calibration.
-    if (m_window.isChecked(ControlId::FluidCal)) {
-        m_commands.push(ReadFluidCal);
-    }
-    m_commands.push(ReadStatus);
-    m_commands.push(ReadClock);
-    m_commands.push(ReadStatus);
-    m_commands.push(ReadLogPointer);
-    // The clock as read in the previous cycle; nothing to show before the first.
-    if (m_deviceClock) {
-        m_window.setText(ControlId::ClockText,
-                         "Time:" + formatDate(*m_deviceClock) + " " + formatTime(*m_deviceClock));
+    // Only when nothing waits, so the cycle fits.
+    [[maybe_unused]] const bool queued =
+        m_device.fluidCal
+            ? m_commands.push({ReadLogPointer, ReadStatus, ReadClock, ReadStatus, ReadFluidCal})
+            : m_commands.push({ReadLogPointer, ReadStatus, ReadClock, ReadStatus});
+    // The clock as read in the previous cycle; nothing to tell before the first.
+    if (m_clockRead) {
+        m_device.clock = m_clockRead;
+        report(DeviceChange::Clock);
     }
 }
 
 void LinkEngine::monitorStep(int logPointer) {
     const auto fetchNext = [this] {
-        m_commands.push(ReadEvent);
+        m_commands.pushFollowUp(ReadEvent);
         m_monitorAddress = m_monitorNext;
         m_monitorNext += kEventRecordLength;
     };
     if (m_monitorStart) {
-        if (logPointer > kMonitorBacklog) {
-            m_monitorNext = logPointer - kMonitorBacklog;
+        const int backlog = m_monitorBacklogEvents * kEventRecordLength;
+        if (backlog == 0) {
+            m_monitorNext = logPointer;
+        } else if (logPointer > backlog) {
+            m_monitorNext = logPointer - backlog;
             fetchNext();
         }
         m_monitorStart = false;
@@ -311,34 +343,36 @@ void LinkEngine::monitorStep(int logPointer) {
 }
 
 void LinkEngine::downloadStep() {
+    const int address = m_downloadAddress;
     m_downloadAddress += kEventRecordLength;
-    const DecodedEvent event = decodeEvent(payload<kEventRecordLength>(m_replyFrame));
-    if (!event.listed) {
+    if (!decodeEvent(payload<kEventRecordLength>(m_replyFrame)).listed) {
         m_downloadAddress = 0;  // past the last written record
     }
-    appendEventLines(event);
+    reportEvent(LogEvent::Source::Download, address);
     if (m_downloadAddress != 0 && m_downloadAddress < kLogSize) {
-        m_commands.push(ReadLogRecord);
+        m_commands.pushFollowUp(ReadLogRecord);
     }
 }
 
 void LinkEngine::fluidCalStep(int progress) {
     if (progress < kFluidCalDone) {
-        m_window.setProgress(ControlId::FluidCalProgress, progress);
-    } else if (m_window.isChecked(ControlId::FluidCal)) {
-        m_window.setProgress(ControlId::FluidCalProgress, 0);
-        m_window.setChecked(ControlId::FluidCal, false);
+        m_device.fluidCalProgress = progress;
+        report(DeviceChange::FluidCal);
+    } else if (m_device.fluidCal) {
+        m_device.fluidCalProgress = 0;
+        m_device.fluidCal = false;
+        report(DeviceChange::FluidCal);
     }
 }
 
-void LinkEngine::appendEventLines(const DecodedEvent& event) {
-    m_window.appendLine(ControlId::EventList, event.mainLine);
-    if (!event.detailLine.empty()) {
-        m_window.appendLine(ControlId::EventList, event.detailLine);
-    }
-    const int count = m_window.lineCount(ControlId::EventList);
-    if (count > kListLinesInView) {
-        m_window.setTopLine(ControlId::EventList, count - 3);
+void LinkEngine::reportEvent(LogEvent::Source source, int address) {
+    LogEvent event;
+    event.source = source;
+    event.address = address;
+    std::copy_n(m_replyFrame.begin() + 3, kEventRecordLength, event.record.begin());
+    event.decoded = decodeEvent(payload<kEventRecordLength>(m_replyFrame));
+    for (DeviceListener* listener : m_listeners) {
+        listener->eventRead(event);
     }
 }
 
@@ -346,13 +380,13 @@ void LinkEngine::advanceTransferProgress(bool& busy) {
     if (!busy) {
         return;
     }
-    const int position = m_window.progress(ControlId::TransferProgress);
-    if (position < kProgressFull) {
-        m_window.setProgress(ControlId::TransferProgress, position + kProgressStep);
+    if (m_device.transferProgress < kProgressFull) {
+        m_device.transferProgress += kProgressStep;
     } else {
         busy = false;
-        m_window.setProgress(ControlId::TransferProgress, 0);
+        m_device.transferProgress = 0;
     }
+    report(DeviceChange::TransferProgress);
 }
 
 void LinkEngine::resetMonitor() {

@@ -3,7 +3,6 @@
 // a request it waits until the simulator's answer is on the line.
 #include "LinkEngine.h"
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "DeviceSimulator.h"
-#include "MemoryControls.h"
 #include "PortRegistry.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/TempConfigHome.h"
@@ -59,6 +58,25 @@ std::string liveText(const std::string& revision) {
 int addressOf(const devicesim::Request& request) {
     return request[3] | request[4] << 8;
 }
+
+// The engine's front end: the values it hands over, and the lines of the
+// events it is told of, as a window lists them.
+class FrontEnd : public RequestValues, public DeviceListener {
+public:
+    explicit FrontEnd(int port) : port(port) {}
+    int portNumber() override { return port; }
+    SettingsRecord settingsToWrite() override { return toWrite; }
+    void eventRead(const LogEvent& event) override {
+        lines.push_back(event.decoded.mainLine);
+        if (!event.decoded.detailLine.empty()) {
+            lines.push_back(event.decoded.detailLine);
+        }
+    }
+
+    int port;
+    SettingsRecord toWrite = factorySettings();
+    std::vector<std::string> lines;
+};
 
 // Keeps the test's local time zone at UTC and restores the caller's.
 class UtcZone {
@@ -98,8 +116,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.ok()) << sim.error();
         ASSERT_TRUE(sim.registerAs(kCom));
-        window.applyDefaults();
-        window.fields().commPort = kCom;
+        engine.addListener(window);
     }
 
     // Events at 0, 6, 12, ... with a minute between them; codes 1 and 2 by turns.
@@ -120,34 +137,11 @@ protected:
     void connect(bool fluidCal = false) {
         engine.startConnection(fluidCal);
         engine.onConnectTick();
-        ASSERT_TRUE(engine.portOpen()) << window.text(ControlId::StatusLine);
+        ASSERT_TRUE(engine.portOpen()) << status();
     }
 
     // One link tick; when it sent a request, waits for the answer to arrive.
-    void tick() {
-        engine.onLinkTick();
-        if (engine.replyWait() == 2) {
-            ++framesSent;
-            awaitAnswer();
-        }
-    }
-
-    void awaitAnswer() {
-        ASSERT_TRUE(sim.waitForRequests(framesSent, kWaitMs) || sim.hungUp())
-            << "the simulator never saw request " << framesSent;
-        const std::size_t expected = sim.hungUp() ? 0 : sim.lastAnswerSize();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        for (;;) {
-            int waiting = 0;
-            if (::ioctl(static_cast<int>(engine.port().waitHandle().native()), FIONREAD,
-                        &waiting) != 0 ||
-                static_cast<std::size_t>(waiting) >= expected) {
-                return;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the answer did not arrive";
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
+    void tick() { ASSERT_TRUE(testing::tickAndWaitForAnswer(engine, sim, kWaitMs)); }
 
     bool idle() const { return engine.replyWait() == 0 && engine.commands().count() == 0; }
 
@@ -196,15 +190,19 @@ protected:
     UtcZone zone;
     platform::testing::TempConfigHome home;
     DeviceSimulator sim{emptyDevice()};
-    MemoryControls window;
+    bool lamp(int mask) const {
+        return engine.device().statusByte && (*engine.device().statusByte & mask) != 0;
+    }
+    std::string status() const { return statusLineText(engine.device().link); }
+
+    FrontEnd window{kCom};
     LinkEngine engine{window};
-    std::size_t framesSent = 0;
 };
 
 TEST_F(LinkEngineTest, ConnectQueuesItsRequestsInRunningOrder) {
     std::vector<int> expected = {1, 1, 1, 1, 24, 24, 24, 24, 24, 13, 3, 9, 11, 7, 19};
     expected.insert(expected.end(), 52, 17);
-    engine.commands().push(ReadLogRecord);  // left over from before: dropped
+    ASSERT_TRUE(engine.commands().push(ReadLogRecord));  // left over from before: dropped
     engine.startConnection(true);
     EXPECT_EQ(engine.commands().count(), 67);
     EXPECT_EQ(engine.commands().inRunOrder(), expected);
@@ -219,15 +217,15 @@ TEST_F(LinkEngineTest, ConnectQueuesItsRequestsInRunningOrder) {
 TEST_F(LinkEngineTest, ConnectingListsTheFiftyNewestEventsOldestFirst) {
     seedEvents(200);  // log pointer 1200
     connect();
-    EXPECT_EQ(window.text(ControlId::StatusLine), "STATUS: Port Open");
-    EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
+    EXPECT_EQ(status(), "STATUS: Port Open");
+    EXPECT_TRUE(engine.portOpen());
     EXPECT_FALSE(engine.connecting());
 
     // Until the firmware revision is read, the live text carries "1vXX".
     tick();
     tick();
     tick();
-    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("1vXX"));
+    EXPECT_EQ(status(), liveText("1vXX"));
     runUntilIdle();
 
     std::vector<int> expectedCodes = {1, 1, 1, 1, 13, 3, 9, 11, 7, 19, 17};
@@ -238,27 +236,26 @@ TEST_F(LinkEngineTest, ConnectingListsTheFiftyNewestEventsOldestFirst) {
     EXPECT_EQ(codesReceived(), expectedCodes);
     EXPECT_EQ(addressesOf(ReadEvent), steps(900, 1194));
 
-    const auto& lines = window.lines(ControlId::EventList);
+    const auto& lines = window.lines;
     ASSERT_EQ(lines.size(), 50u);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(lines[i], expectedLine(150 + i));
     }
-    EXPECT_EQ(window.topLine(ControlId::EventList), 47);
     EXPECT_EQ(engine.monitorNext(), 1200);
 
-    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
-    EXPECT_EQ(window.text(ControlId::MachineName), "Kelo Demo Unit  ");
-    EXPECT_EQ(window.fields().machineName, "Kelo Demo Unit  ");
-    EXPECT_EQ(window.text(ControlId::Address), "2");
-    EXPECT_EQ(window.text(ControlId::BackStop), "15");
-    EXPECT_EQ(window.selection(ControlId::AuxInMode), 1);
-    EXPECT_EQ(window.selection(ControlId::FanMode), 1);
-    EXPECT_TRUE(window.isChecked(ControlId::SysOk));
-    EXPECT_FALSE(window.isChecked(ControlId::Heat));
-    EXPECT_EQ(engine.statusByte(), 0xC7);
+    EXPECT_EQ(status(), liveText("3v07"));
+    const SettingsRecord& settings = engine.device().settings;
+    EXPECT_EQ(settings.name, "Kelo Demo Unit  ");
+    EXPECT_EQ(settings.address, 2);
+    EXPECT_EQ(settings.backStop, 15);
+    EXPECT_EQ(settings.auxIn, 1);
+    EXPECT_EQ(settings.fanControl, 1);
+    EXPECT_TRUE(lamp(StatusByte::kSysOk));
+    EXPECT_FALSE(lamp(StatusByte::kHeat));
+    EXPECT_EQ(engine.device().statusByte, 0xC7);
     const std::uint32_t serviceDate = sim.withDevice([](DeviceModel& d) { return d.serviceDate; });
-    EXPECT_EQ(engine.serviceDate(), serviceDate);
-    EXPECT_EQ(window.text(ControlId::ServiceText),
+    EXPECT_EQ(engine.device().serviceDate, serviceDate);
+    EXPECT_EQ(serviceDueText(engine.device().serviceDate),
               "Next due " + utcDate(serviceDate + 364LL * 86400));
 }
 
@@ -267,7 +264,7 @@ TEST_F(LinkEngineTest, ALogPointerOf120FetchesTheTwentyEventsFromZero) {
     connect();
     runUntilIdle();
     EXPECT_EQ(addressesOf(ReadEvent), steps(0, 114));
-    const auto& lines = window.lines(ControlId::EventList);
+    const auto& lines = window.lines;
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines.front(), expectedLine(0));
     EXPECT_EQ(lines.back(), expectedLine(19));
@@ -278,7 +275,7 @@ TEST_F(LinkEngineTest, PollCyclesShowNewEventsStatusAndTheClock) {
     seedEvents(3);
     connect();
     runUntilIdle();
-    EXPECT_EQ(window.text(ControlId::ClockText), "");  // no clock read yet
+    EXPECT_EQ(clockText(engine.device().clock), "");  // no clock read yet
 
     const std::uint32_t changeTime = kBaseTime + 3600;
     sim.withDevice([&](DeviceModel& device) {
@@ -289,22 +286,23 @@ TEST_F(LinkEngineTest, PollCyclesShowNewEventsStatusAndTheClock) {
     const std::size_t before = sim.requestCount();
     pollCycle();
     EXPECT_EQ(codesReceived(before), (std::vector<int>{17, 5, 1, 15, 1}));
-    EXPECT_TRUE(window.isChecked(ControlId::BattOk));
-    EXPECT_FALSE(window.isChecked(ControlId::MainsOk));
-    EXPECT_TRUE(window.isChecked(ControlId::Ready));
-    EXPECT_FALSE(window.isChecked(ControlId::SysOk));
-    const auto& lines = window.lines(ControlId::EventList);
+    EXPECT_TRUE(lamp(StatusByte::kBattOk));
+    EXPECT_FALSE(lamp(StatusByte::kMainsOk));
+    EXPECT_TRUE(lamp(StatusByte::kReady));
+    EXPECT_FALSE(lamp(StatusByte::kSysOk));
+    const auto& lines = window.lines;
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3], "Event = Input Change at           " + utcText(changeTime));
     EXPECT_EQ(
         lines[4],
         "***Inputs = smoke on,set off,fire off,aux-in off,test off,Case closed,CS off,PIR on,");
-    EXPECT_EQ(window.text(ControlId::ClockText), "");  // shown at the start of the next cycle
+    EXPECT_EQ(clockText(engine.device().clock), "");  // shown at the start of the next cycle
 
-    const std::int64_t clockRead = *engine.deviceClock();
-    EXPECT_NEAR(static_cast<double>(clockRead), kBaseTime + 7200, 5);
     pollCycle();
-    EXPECT_EQ(window.text(ControlId::ClockText), "Time:" + utcText(clockRead));
+    ASSERT_TRUE(engine.device().clock);
+    const std::int64_t clockRead = *engine.device().clock;
+    EXPECT_NEAR(static_cast<double>(clockRead), kBaseTime + 7200, 5);
+    EXPECT_EQ(clockText(engine.device().clock), "Time:" + utcText(clockRead));
 }
 
 TEST_F(LinkEngineTest, AnErasedServiceDateHasNoDueDate) {
@@ -313,15 +311,15 @@ TEST_F(LinkEngineTest, AnErasedServiceDateHasNoDueDate) {
     sim.withDevice([](DeviceModel& device) { device.serviceDate = 0xFFFFFFFF; });
     connect();
     runUntilIdle();
-    EXPECT_EQ(engine.serviceDate(), -1);
-    EXPECT_EQ(window.text(ControlId::ServiceText), "Next due --/--/--");
+    EXPECT_EQ(engine.device().serviceDate, -1);
+    EXPECT_EQ(serviceDueText(engine.device().serviceDate), "Next due --/--/--");
 }
 
 TEST_F(LinkEngineTest, APointerThatDropsRestartsTheMonitorFromZero) {
     seedEvents(200);
     connect();
     runUntilIdle();
-    window.clearLines(ControlId::EventList);
+    window.lines.clear();
     sim.withDevice([](DeviceModel& device) {
         device.writeRecord(0, kBaseTime + 1, 16);
         device.writeRecord(6, kBaseTime + 2, 18);
@@ -336,10 +334,9 @@ TEST_F(LinkEngineTest, APointerThatDropsRestartsTheMonitorFromZero) {
     const auto fetched = addressesOf(ReadEvent);
     EXPECT_EQ(std::vector<int>(fetched.begin() + static_cast<long>(eventsBefore), fetched.end()),
               (std::vector<int>{0, 6}));
-    EXPECT_EQ(
-        window.lines(ControlId::EventList),
-        (std::vector<std::string>{"Event = System Power-Up at       " + utcText(kBaseTime + 1),
-                                  "Event = System Time set at         " + utcText(kBaseTime + 2)}));
+    EXPECT_EQ(window.lines, (std::vector<std::string>{
+                                "Event = System Power-Up at       " + utcText(kBaseTime + 1),
+                                "Event = System Time set at         " + utcText(kBaseTime + 2)}));
 }
 
 TEST_F(LinkEngineTest, GetAllDownloadsAllThirteenHundredSixtyRecords) {
@@ -351,12 +348,11 @@ TEST_F(LinkEngineTest, GetAllDownloadsAllThirteenHundredSixtyRecords) {
         }
         device.writeRecord(600, kBaseTime, 9, 0x87);  // one status change: two lines
     });
-    window.appendLine(ControlId::EventList, "an old line");
-    engine.startDownload();
+    ASSERT_TRUE(engine.startDownload());
     runUntilIdle(5000);
 
     EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 8154));
-    const auto& lines = window.lines(ControlId::EventList);
+    const auto& lines = window.lines;
     ASSERT_EQ(lines.size(), 1361u);
     EXPECT_EQ(lines[0], "Event = System Set at             " + utcText(kBaseTime));
     EXPECT_EQ(lines[100], "Event = Status Change at           " + utcText(kBaseTime));
@@ -371,10 +367,10 @@ TEST_F(LinkEngineTest, DownloadStopsAtTheFirstUnknownEventCode) {
     runUntilIdle();
     seedEvents(200);
     sim.withDevice([](DeviceModel& device) { device.writeRecord(600, kBaseTime, 0); });
-    engine.startDownload();
+    ASSERT_TRUE(engine.startDownload());
     runUntilIdle();
     EXPECT_EQ(addressesOf(ReadLogRecord), steps(0, 600));
-    const auto& lines = window.lines(ControlId::EventList);
+    const auto& lines = window.lines;
     ASSERT_EQ(lines.size(), 101u);
     EXPECT_EQ(lines.back(), "Event =  ??? " + utcText(kBaseTime));
     EXPECT_EQ(engine.downloadAddress(), 0);
@@ -382,7 +378,7 @@ TEST_F(LinkEngineTest, DownloadStopsAtTheFirstUnknownEventCode) {
 
 TEST_F(LinkEngineTest, FluidCalibrationClimbsToTheEndAndIsNoLongerPolled) {
     sim.withDevice([](DeviceModel& device) { device.fluidCalStep = 30; });
-    window.setChecked(ControlId::FluidCal, true);
+    engine.setFluidCal(true);
     connect(true);
     runUntilIdle();
     for (const auto& request : sim.receivedRequests()) {
@@ -392,12 +388,12 @@ TEST_F(LinkEngineTest, FluidCalibrationClimbsToTheEndAndIsNoLongerPolled) {
         }
     }
     std::vector<int> positions;
-    for (int cycle = 0; cycle < 10 && window.isChecked(ControlId::FluidCal); ++cycle) {
+    for (int cycle = 0; cycle < 10 && engine.device().fluidCal; ++cycle) {
         pollCycle();
-        positions.push_back(window.progress(ControlId::FluidCalProgress));
+        positions.push_back(engine.device().fluidCalProgress);
     }
     EXPECT_EQ(positions, (std::vector<int>{30, 60, 90, 0}));
-    EXPECT_FALSE(window.isChecked(ControlId::FluidCal));
+    EXPECT_FALSE(engine.device().fluidCal);
 
     const std::size_t before = sim.requestCount();
     pollCycle();
@@ -411,8 +407,8 @@ TEST_F(LinkEngineTest, AFaultyReplyIsReportedAndTheLinkGoesOn) {
         const char* status;
     };
     const Case cases[] = {
-        {Fault::Silence, kStatusNoReply},
-        {Fault::ShortReply, kStatusNoReply},
+        {Fault::Silence, "STATUS: Error- No Status from kelo"},
+        {Fault::ShortReply, "STATUS: Error- No Status from kelo"},
         {Fault::UnknownReplyCode, "STATUS: Link is live  (Firmware Rev = 3v07)"},
     };
     connect();
@@ -426,12 +422,12 @@ TEST_F(LinkEngineTest, AFaultyReplyIsReportedAndTheLinkGoesOn) {
         tick();  // sends ReadLogPointer: the faulty answer
         tick();
         tick();  // reads it, sends ReadStatus
-        EXPECT_EQ(window.text(ControlId::StatusLine), c.status);
+        EXPECT_EQ(status(), c.status);
         EXPECT_TRUE(engine.portOpen());
-        EXPECT_TRUE(window.isChecked(ControlId::SysOk));
+        EXPECT_TRUE(lamp(StatusByte::kSysOk));
         runUntilIdle();
-        EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
-        EXPECT_FALSE(window.isChecked(ControlId::SysOk));
+        EXPECT_EQ(status(), liveText("3v07"));
+        EXPECT_FALSE(lamp(StatusByte::kSysOk));
         sim.withDevice([](DeviceModel& device) { device.status = 0xC7; });
         pollCycle();
     }
@@ -442,8 +438,7 @@ TEST_F(LinkEngineTest, AHangUpDropsTheLinkToNotConnected) {
         SCOPED_TRACE(insteadOfAnswer ? "hang-up instead of an answer" : "hang-up between requests");
         DeviceSimulator device(emptyDevice());
         ASSERT_TRUE(device.registerAs(kCom + 1));
-        MemoryControls view;
-        view.fields().commPort = kCom + 1;
+        FrontEnd view(kCom + 1);
         LinkEngine link(view);
         link.startConnection(false);
         link.onConnectTick();
@@ -460,10 +455,10 @@ TEST_F(LinkEngineTest, AHangUpDropsTheLinkToNotConnected) {
         ASSERT_TRUE(device.hungUp());
         link.onLinkTick();
         link.onLinkTick();
-        EXPECT_EQ(view.text(ControlId::StatusLine), kStatusNotConnected);
+        EXPECT_EQ(statusLineText(link.device().link), "STATUS: Not connected");
         EXPECT_FALSE(link.portOpen());
         EXPECT_EQ(link.commands().count(), 0);
-        EXPECT_EQ(view.text(ControlId::ConnectButton), "Connect");
+        EXPECT_FALSE(link.portOpen());
         EXPECT_EQ(link.port().handle(), LinkPort::Handle::None);
         link.onLinkTick();  // stopped: no poll cycle is queued
         EXPECT_EQ(link.commands().count(), 0);
@@ -476,12 +471,12 @@ TEST_F(LinkEngineTest, ClosingWhileAReplyIsAwaitedStaysStopped) {
     ASSERT_EQ(engine.replyWait(), 2);
     const std::size_t sent = sim.requestCount();
     engine.closePort();
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
-    EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
+    EXPECT_EQ(status(), "STATUS: Link is stopped");
+    EXPECT_FALSE(engine.portOpen());
     for (int i = 0; i < 5; ++i) {
         tick();
     }
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
+    EXPECT_EQ(status(), "STATUS: Link is stopped");
     EXPECT_FALSE(engine.portOpen());
     EXPECT_EQ(engine.replyWait(), 0);
     EXPECT_EQ(sim.requestCount(), sent);  // nothing more went out
@@ -497,13 +492,13 @@ TEST_F(LinkEngineTest, ConnectingAgainRightAfterCloseKeepsTheNewConnectionsReque
     engine.onLinkTick();
     engine.onLinkTick();
     EXPECT_EQ(engine.commands().count(), 62);
-    EXPECT_NE(window.text(ControlId::StatusLine), kStatusNotConnected);
+    EXPECT_NE(status(), "STATUS: Not connected");
 
     engine.onConnectTick();
     ASSERT_TRUE(engine.portOpen());
     runUntilIdle();
-    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("3v07"));
-    EXPECT_EQ(window.lines(ControlId::EventList).size(), 3u);
+    EXPECT_EQ(status(), liveText("3v07"));
+    EXPECT_EQ(window.lines.size(), 3u);
 }
 
 TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
@@ -512,8 +507,8 @@ TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
     ASSERT_TRUE(platform::PortRegistry().assign(kCom, notALine));
     engine.startConnection(false);
     engine.onConnectTick();
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusConfigFailed);
-    EXPECT_EQ(window.text(ControlId::ConnectButton), "Connect");
+    EXPECT_EQ(status(), "STATUS: Port Config Failed");
+    EXPECT_FALSE(engine.portOpen());
     EXPECT_FALSE(engine.portOpen());
     EXPECT_TRUE(engine.connecting());
     EXPECT_EQ(engine.port().handle(), LinkPort::Handle::None);
@@ -525,8 +520,8 @@ TEST_F(LinkEngineTest, ALineThatCannotBeConfiguredIsTriedAgainOnTheNextTick) {
     ASSERT_TRUE(sim.registerAs(kCom));
     engine.onConnectTick();
     EXPECT_TRUE(engine.portOpen());
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusPortOpen);
-    EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
+    EXPECT_EQ(status(), "STATUS: Port Open");
+    EXPECT_TRUE(engine.portOpen());
     EXPECT_EQ(engine.attemptSeconds(), 16);
 }
 
@@ -535,7 +530,7 @@ TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
     engine.startConnection(false);
     for (int remaining = 18; remaining >= 2; --remaining) {
         engine.onConnectTick();
-        EXPECT_EQ(window.text(ControlId::StatusLine),
+        EXPECT_EQ(status(),
                   "STATUS: Attempting Connection ," + std::to_string(remaining) + "s remaining");
         EXPECT_FALSE(engine.portOpen());
         tick();  // nothing is sent while the port is shut
@@ -546,12 +541,12 @@ TEST_F(LinkEngineTest, ThePortOpensOnTheLastOfEighteenAttempts) {
     EXPECT_TRUE(engine.portOpen());
     EXPECT_FALSE(engine.connecting());
     EXPECT_EQ(engine.attemptSeconds(), 0);
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusTimedOut);
-    EXPECT_EQ(window.text(ControlId::ConnectButton), "Close");
+    EXPECT_EQ(status(), "STATUS: Port Open timed out");
+    EXPECT_TRUE(engine.portOpen());
     tick();
     tick();
     tick();
-    EXPECT_EQ(window.text(ControlId::StatusLine), liveText("1vXX"));
+    EXPECT_EQ(status(), liveText("1vXX"));
 }
 
 TEST_F(LinkEngineTest, AttemptsRunOutAfterEighteenSeconds) {
@@ -560,12 +555,13 @@ TEST_F(LinkEngineTest, AttemptsRunOutAfterEighteenSeconds) {
     for (int i = 0; i < 18; ++i) {
         engine.onConnectTick();
     }
-    const std::string timedOut = std::string(kStatusTimedOut) + " - COM4: no such device";
-    EXPECT_EQ(window.text(ControlId::StatusLine), timedOut);
+    const std::string timedOut =
+        std::string("STATUS: Port Open timed out") + " - COM4: no such device";
+    EXPECT_EQ(status(), timedOut);
     EXPECT_FALSE(engine.connecting());
     EXPECT_FALSE(engine.portOpen());
     engine.onConnectTick();
-    EXPECT_EQ(window.text(ControlId::StatusLine), timedOut);
+    EXPECT_EQ(status(), timedOut);
 }
 
 // When the attempts run out, the reason the port could not be opened follows
@@ -602,8 +598,7 @@ TEST_F(LinkEngineTest, AttemptsThatRunOutSayWhyThePortCouldNotBeOpened) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.com);
-        MemoryControls view;
-        view.fields().commPort = c.com;
+        FrontEnd view(c.com);
         LinkEngine link(view);
         link.startConnection(false);
         link.onConnectTick();
@@ -612,12 +607,13 @@ TEST_F(LinkEngineTest, AttemptsThatRunOutSayWhyThePortCouldNotBeOpened) {
             continue;
         }
         // While attempts run, the countdown is all the line says.
-        EXPECT_EQ(view.text(ControlId::StatusLine), "STATUS: Attempting Connection ,18s remaining");
+        EXPECT_EQ(statusLineText(link.device().link),
+                  "STATUS: Attempting Connection ,18s remaining");
         for (int i = 1; i < 18; ++i) {
             link.onConnectTick();
         }
-        EXPECT_EQ(view.text(ControlId::StatusLine),
-                  std::string(kStatusTimedOut) + " - " + c.reason);
+        EXPECT_EQ(statusLineText(link.device().link),
+                  std::string("STATUS: Port Open timed out") + " - " + c.reason);
         EXPECT_EQ(link.lastOpenFailure(), c.reason);
         link.startConnection(false);  // a new attempt starts without the old reason
         EXPECT_EQ(link.lastOpenFailure(), "");
@@ -629,15 +625,15 @@ TEST_F(LinkEngineTest, StoppingAnAttemptEndsTheCountdownOnTheNextTick) {
     engine.startConnection(false);
     engine.onConnectTick();
     engine.stopConnecting();
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
+    EXPECT_EQ(status(), "STATUS: Link is stopped");
     engine.onConnectTick();
     EXPECT_EQ(engine.attemptSeconds(), 0);
-    EXPECT_EQ(window.text(ControlId::StatusLine), kStatusStopped);
+    EXPECT_EQ(status(), "STATUS: Link is stopped");
 }
 
 TEST_F(LinkEngineTest, CodesQueuedWithoutAPortWaitAndConnectDropsThem) {
-    engine.startDownload();
-    engine.commands().push(WriteClock);
+    ASSERT_TRUE(engine.startDownload());
+    ASSERT_TRUE(engine.commands().push(WriteClock));
     for (int i = 0; i < 5; ++i) {
         tick();
     }
@@ -652,23 +648,23 @@ TEST_F(LinkEngineTest, CodesQueuedWithoutAPortWaitAndConnectDropsThem) {
 TEST_F(LinkEngineTest, WriteSendsTheWindowsSettingsAndReadsThemBack) {
     connect();
     runUntilIdle();
-    window.setSelection(ControlId::AuxOutMode, 1);
-    window.setSelection(ControlId::FanMode, 2);
-    window.setChecked(ControlId::TrigRelayLatching, true);
-    window.setChecked(ControlId::PowerSaveOn, true);
-    window.setText(ControlId::MachineName, "Goods entrance, north");
-    window.fields().address = 5;
-    window.fields().retrig = 60;
-    window.fields().run = 20;
-    window.fields().backStop = 30;
-    // The Write button's requests, pushed in reverse running order, then Set Date.
-    for (const int code :
-         {ReadStatus, ReadTimers, ReadName2, ReadName1, ReadSettings, ReadServiceDate, WriteName2,
-          WriteName1, WriteTimers, WriteSettings, WriteClock}) {
-        engine.commands().push(code);
-    }
+    SettingsRecord& toWrite = window.toWrite;
+    toWrite.auxOut = 1;
+    toWrite.fanControl = 2;
+    toWrite.trigRelayContact.latching = true;
+    toWrite.powerSave = true;
+    toWrite.name = "Goods entrance, north";
+    toWrite.address = 5;
+    toWrite.retrig = 60;
+    toWrite.run = 20;
+    toWrite.backStop = 30;
+    // The Write button's requests, then Set Date, which runs first.
+    ASSERT_TRUE(engine.commands().push(
+        {WriteSettings, WriteTimers, WriteNameFirstHalf, WriteNameSecondHalf, ReadServiceDate,
+         ReadSettings, ReadNameFirstHalf, ReadNameSecondHalf, ReadTimers, ReadStatus}));
+    ASSERT_TRUE(engine.commands().push(WriteClock));
     engine.setTxBusy(true);
-    window.setSelection(ControlId::AuxInMode, 0);  // changed after the click: goes out as changed
+    toWrite.auxIn = 0;  // changed after the click: goes out as changed
     runUntilIdle();
 
     const auto written = sim.withDevice(
@@ -678,28 +674,28 @@ TEST_F(LinkEngineTest, WriteSendsTheWindowsSettingsAndReadsThemBack) {
     EXPECT_EQ(std::get<2>(written), "Goods entrance, ");
     EXPECT_NEAR(static_cast<double>(std::get<3>(written)), static_cast<double>(std::time(nullptr)),
                 5);
-    EXPECT_EQ(window.text(ControlId::MachineName), "Goods entrance, ");
-    EXPECT_EQ(window.text(ControlId::Retrig), "60");
-    EXPECT_EQ(window.selection(ControlId::AuxOutMode), 1);
-    EXPECT_TRUE(window.isChecked(ControlId::TrigRelayLatching));
-    EXPECT_FALSE(window.isChecked(ControlId::AuxOutLatching));
+    const SettingsRecord& readBack = engine.device().settings;
+    EXPECT_EQ(readBack.name, "Goods entrance, ");
+    EXPECT_EQ(readBack.retrig, 60);
+    EXPECT_EQ(readBack.auxOut, 1);
+    EXPECT_TRUE(readBack.trigRelayContact.latching);
+    EXPECT_FALSE(readBack.auxOutContact.latching);
     // The device logged the new time; the monitor lists it on the next cycle.
     pollCycle();
-    ASSERT_FALSE(window.lines(ControlId::EventList).empty());
-    EXPECT_EQ(window.lines(ControlId::EventList).back().substr(0, 35),
-              "Event = System Time set at         ");
+    ASSERT_FALSE(window.lines.empty());
+    EXPECT_EQ(window.lines.back().substr(0, 35), "Event = System Time set at         ");
 }
 
 TEST_F(LinkEngineTest, TransferProgressRunsFullInTwentyTicksThenClears) {
     engine.setRxBusy(true);
     for (int i = 1; i <= 20; ++i) {
         engine.onLinkTick();
-        EXPECT_EQ(window.progress(ControlId::TransferProgress), 5 * i);
+        EXPECT_EQ(engine.device().transferProgress, 5 * i);
     }
     EXPECT_TRUE(engine.rxBusy());
     engine.onLinkTick();
     EXPECT_FALSE(engine.rxBusy());
-    EXPECT_EQ(window.progress(ControlId::TransferProgress), 0);
+    EXPECT_EQ(engine.device().transferProgress, 0);
 }
 
 // No device at the other end of the line: nothing ever answers.
@@ -708,8 +704,7 @@ TEST(LinkEngineWithoutDevice, EveryReplyFailsAndPollCyclesKeepGoing) {
     platform::testing::TempConfigHome home;
     platform::testing::PtyPair line;
     ASSERT_TRUE(platform::PortRegistry().assign(kCom, line.slavePath()));
-    MemoryControls window;
-    window.fields().commPort = kCom;
+    FrontEnd window(kCom);
     LinkEngine engine(window);
     engine.startConnection(false);
     engine.onConnectTick();
@@ -724,7 +719,7 @@ TEST(LinkEngineWithoutDevice, EveryReplyFailsAndPollCyclesKeepGoing) {
             sent.push_back(frame[2]);
         }
         if (sent.size() > 1 && engine.replyWait() == 1) {
-            EXPECT_EQ(window.text(ControlId::StatusLine), kStatusNoReply);
+            EXPECT_EQ(statusLineText(engine.device().link), "STATUS: Error- No Status from kelo");
         }
     }
     EXPECT_TRUE(engine.portOpen());

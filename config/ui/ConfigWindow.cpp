@@ -13,17 +13,21 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "AppIcon.h"
 #include "ConfigProfile.h"
+#include "ConfigVersion.h"
 #include "HelpFiles.h"
+#include "ModeChoices.h"
 #include "QtUserDialogs.h"
 #include "SerialPort.h"
 #include "ui_ConfigWindow.h"
 
 namespace configui {
 
-using devicelink::ControlId;
+using devicelink::DeviceChange;
 
 namespace {
 
@@ -39,6 +43,50 @@ constexpr ControlId kModeCombos[] = {ControlId::AuxOutMode, ControlId::AuxInMode
                                      ControlId::MainFaultMode, ControlId::TrigRelayMode,
                                      ControlId::FanMode};
 
+struct ContactBoxes {
+    ControlId normallyClosed;
+    ControlId latching;
+    devicelink::RelayContact devicelink::SettingsRecord::*contact;
+};
+
+constexpr ContactBoxes kContactBoxes[] = {
+    {ControlId::AuxOutNormallyClosed, ControlId::AuxOutLatching,
+     &devicelink::SettingsRecord::auxOutContact},
+    {ControlId::MainFaultNormallyClosed, ControlId::MainFaultLatching,
+     &devicelink::SettingsRecord::mainFaultContact},
+    {ControlId::TrigRelayNormallyClosed, ControlId::TrigRelayLatching,
+     &devicelink::SettingsRecord::trigRelayContact},
+};
+
+struct OptionBox {
+    ControlId box;
+    bool devicelink::SettingsRecord::*option;
+};
+
+constexpr OptionBox kOptionBoxes[] = {
+    {ControlId::VoltageApplied, &devicelink::SettingsRecord::voltageApplied},
+    {ControlId::PowerSaveOn, &devicelink::SettingsRecord::powerSave},
+    {ControlId::FaultSuppressOn, &devicelink::SettingsRecord::faultSuppress},
+};
+
+struct StatusLamp {
+    int mask;
+    ControlId lamp;
+};
+
+constexpr StatusLamp kStatusLamps[] = {
+    {devicelink::StatusByte::kBattOk, ControlId::BattOk},
+    {devicelink::StatusByte::kMainsOk, ControlId::MainsOk},
+    {devicelink::StatusByte::kReady, ControlId::Ready},
+    {devicelink::StatusByte::kHeat, ControlId::Heat},
+    {devicelink::StatusByte::kHtError, ControlId::HtError},
+    {devicelink::StatusByte::kLowOk, ControlId::LowOk},
+    {devicelink::StatusByte::kFluidOk, ControlId::FluidOk},
+    {devicelink::StatusByte::kSysOk, ControlId::SysOk},
+};
+
+constexpr int kListLinesInView = 5;
+
 }  // namespace
 
 ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
@@ -51,10 +99,14 @@ ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
     const QIcon icon = appIcon();
     m_ui->setupUi(this);
     setWindowIcon(icon);
+    setWindowTitle(QStringLiteral("Kelo Configuration ") + QLatin1String(kConfigVersion));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     collectControls();
     addAboutMenu();
+    m_engine.addListener(*this);
+    deviceChanged(DeviceChange::Link);
+    showServiceDate();
 
     m_handlers.setProgramFolder(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
@@ -64,6 +116,10 @@ ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
 }
 
 ConfigWindow::~ConfigWindow() {
+    // A box shown below runs its own event loop: no link tick may reach the
+    // window that is going away meanwhile.
+    m_linkTimer.stop();
+    m_connectTimer.stop();
     // QWidget deletes the controls after this class's members are gone, and a
     // control may still signal on its way out (a combo's edit losing the focus
     // reports its editing finished): cut them off from the handlers first.
@@ -71,8 +127,6 @@ ConfigWindow::~ConfigWindow() {
         QObject::disconnect(child, nullptr, this, nullptr);
     }
     m_handlers.onShutDown();
-    m_linkTimer.stop();
-    m_connectTimer.stop();
 }
 
 void ConfigWindow::collectControls() {
@@ -112,6 +166,8 @@ void ConfigWindow::connectHandlers() {
     onClick(m_ui->saveAllButton, &DialogHandlers::onSaveAll);
     onClick(m_ui->helpButton, &DialogHandlers::onHelp);
     onClick(m_ui->clearButton, &DialogHandlers::onClear);
+    connect(m_ui->fluidCalCheck, &QAbstractButton::toggled, this,
+            [this](bool checked) { m_engine.setFluidCal(checked); });
     connect(m_ui->exitButton, &QAbstractButton::clicked, this, &ConfigWindow::accept);
 
     connect(m_ui->commPortEdit, &QLineEdit::textChanged, this, [this] {
@@ -239,7 +295,7 @@ void ConfigWindow::setChecked(ControlId id, bool checked) {
 int ConfigWindow::selection(ControlId id) const {
     const auto* combo = controlAs<QComboBox>(id);
     const int index = combo ? combo->currentIndex() : -1;
-    return index >= 0 ? index : devicelink::kNoSelection;
+    return index >= 0 ? index : kNoSelection;
 }
 
 void ConfigWindow::setSelection(ControlId id, int index) {
@@ -258,16 +314,9 @@ void ConfigWindow::settleComboText(ControlId id) {
                                                   : QString());
 }
 
-int ConfigWindow::progress(ControlId id) const {
-    const auto* bar = controlAs<QProgressBar>(id);
-    return bar ? bar->value() : 0;
-}
-
 void ConfigWindow::setProgress(ControlId id, int position) {
     if (auto* bar = controlAs<QProgressBar>(id)) {
-        // A QProgressBar ignores a value outside its range where the link
-        // expects the bar to stop at its end; the engine reads the position
-        // back to know when a transfer is done.
+        // A QProgressBar ignores a value outside its range; stop at its end.
         bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
     }
 }
@@ -278,31 +327,20 @@ void ConfigWindow::appendLine(ControlId list, const std::string& line) {
     }
 }
 
-int ConfigWindow::lineCount(ControlId list) const {
-    const auto* widget = controlAs<QListWidget>(list);
-    return widget ? widget->count() : 0;
-}
-
-std::string ConfigWindow::line(ControlId list, int index) const {
-    const auto* widget = controlAs<QListWidget>(list);
-    const QListWidgetItem* item = widget ? widget->item(index) : nullptr;
-    return item ? toLatin1(item->text()) : std::string();
-}
-
-void ConfigWindow::setTopLine(ControlId list, int index) {
-    auto* widget = controlAs<QListWidget>(list);
-    if (QListWidgetItem* item = widget ? widget->item(index) : nullptr) {
-        widget->scrollToItem(item, QAbstractItemView::PositionAtTop);
+std::vector<std::string> ConfigWindow::eventLines() const {
+    std::vector<std::string> lines;
+    const auto* list = m_ui->eventList;
+    for (int i = 0; i < list->count(); ++i) {
+        lines.push_back(toLatin1(list->item(i)->text()));
     }
+    return lines;
 }
 
-void ConfigWindow::clearLines(ControlId list) {
-    if (auto* widget = controlAs<QListWidget>(list)) {
-        widget->clear();
-    }
+void ConfigWindow::clearEventLines() {
+    m_ui->eventList->clear();
 }
 
-void ConfigWindow::writeFieldsToWindow() {
+void ConfigWindow::showFields() {
     const bool outer = m_exchangeRunning;
     m_exchangeRunning = true;
     m_ui->addressEdit->setText(QString::number(m_fields.address));
@@ -311,6 +349,114 @@ void ConfigWindow::writeFieldsToWindow() {
     m_ui->commPortEdit->setText(QString::number(m_fields.commPort));
     m_ui->backStopEdit->setText(QString::number(m_fields.backStop));
     m_exchangeRunning = outer;
+}
+
+devicelink::SettingsRecord ConfigWindow::shownSettings() const {
+    devicelink::SettingsRecord settings;
+    settings.address = m_fields.address;
+    settings.retrig = m_fields.retrig;
+    settings.backStop = m_fields.backStop;
+    settings.run = m_fields.run;
+    settings.name = text(ControlId::MachineName);
+    settings.auxOut = selection(ControlId::AuxOutMode);
+    settings.auxIn = selection(ControlId::AuxInMode);
+    settings.mainFault = selection(ControlId::MainFaultMode);
+    settings.trigRelay = selection(ControlId::TrigRelayMode);
+    settings.fanControl = selection(ControlId::FanMode);
+    for (const ContactBoxes& boxes : kContactBoxes) {
+        settings.*boxes.contact = {isChecked(boxes.normallyClosed), isChecked(boxes.latching)};
+    }
+    for (const OptionBox& box : kOptionBoxes) {
+        settings.*box.option = isChecked(box.box);
+    }
+    return settings;
+}
+
+void ConfigWindow::showSettings(const devicelink::SettingsRecord& settings) {
+    setText(ControlId::MachineName, settings.name);
+    showChoices(settings);
+}
+
+void ConfigWindow::showChoices(const devicelink::SettingsRecord& settings) {
+    for (const ControlId combo : kModeCombos) {
+        setSelection(combo, modeOf(settings, combo));
+    }
+    for (const ContactBoxes& boxes : kContactBoxes) {
+        setChecked(boxes.normallyClosed, (settings.*boxes.contact).normallyClosed);
+        setChecked(boxes.latching, (settings.*boxes.contact).latching);
+    }
+    for (const OptionBox& box : kOptionBoxes) {
+        setChecked(box.box, settings.*box.option);
+    }
+}
+
+devicelink::SettingsRecord ConfigWindow::settingsToWrite() {
+    devicelink::SettingsRecord settings = shownSettings();
+    m_fields.machineName = settings.name;
+    return settings;
+}
+
+void ConfigWindow::deviceChanged(DeviceChange change) {
+    const devicelink::DeviceState& device = m_engine.device();
+    switch (change) {
+        case DeviceChange::Link:
+            setText(ControlId::StatusLine, devicelink::statusLineText(device.link));
+            break;
+        case DeviceChange::PortOpen:
+            setText(ControlId::ConnectButton, device.portOpen ? "Close" : "Connect");
+            break;
+        case DeviceChange::Status:
+            for (const StatusLamp& lamp : kStatusLamps) {
+                setChecked(lamp.lamp, device.statusByte && (*device.statusByte & lamp.mask) != 0);
+            }
+            break;
+        case DeviceChange::ModeBlock:
+            showChoices(device.settings);
+            break;
+        case DeviceChange::Timers:
+            m_fields.address = device.settings.address;
+            m_fields.retrig = device.settings.retrig;
+            m_fields.backStop = device.settings.backStop;
+            m_fields.run = device.settings.run;
+            showFields();
+            break;
+        case DeviceChange::Name:
+            m_fields.machineName = device.settings.name;
+            setText(ControlId::MachineName, m_fields.machineName);
+            break;
+        case DeviceChange::Clock:
+            setText(ControlId::ClockText, devicelink::clockText(device.clock));
+            break;
+        case DeviceChange::ServiceDate:
+            showServiceDate();
+            break;
+        case DeviceChange::TransferProgress:
+            setProgress(ControlId::TransferProgress, device.transferProgress);
+            break;
+        case DeviceChange::FluidCal:
+            setProgress(ControlId::FluidCalProgress, device.fluidCalProgress);
+            setChecked(ControlId::FluidCal, device.fluidCal);
+            break;
+        case DeviceChange::FirmwareRev:  // shown with the next reply's status line
+        case DeviceChange::LogPointer:
+            break;
+    }
+}
+
+void ConfigWindow::showServiceDate() {
+    setText(ControlId::ServiceText, devicelink::serviceDueText(m_engine.device().serviceDate));
+}
+
+void ConfigWindow::eventRead(const devicelink::LogEvent& event) {
+    QListWidget* list = m_ui->eventList;
+    appendLine(ControlId::EventList, event.decoded.mainLine);
+    if (!event.decoded.detailLine.empty()) {
+        appendLine(ControlId::EventList, event.decoded.detailLine);
+    }
+    // The newest lines in view, with the two before them.
+    if (list->count() > kListLinesInView) {
+        list->scrollToItem(list->item(list->count() - 3), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void ConfigWindow::focusControl(ControlId id) {

@@ -1,15 +1,19 @@
 // The main window of Kelo Configuration: the controls of its template, the
 // two link timers and the link engine they drive.
 //
-// A thin skin: it shows the controls to the device link (DialogControls),
-// hands every button and field edit to DialogHandlers, and reaches the user
-// through a UserDialogs seam that tests replace.
+// A thin skin: it shows what the link engine knows of the device (a
+// DeviceListener), hands the values of its fields to the engine when a
+// request is built (RequestValues), hands every button and field edit to
+// DialogHandlers, and reaches the user through a UserDialogs seam that tests
+// replace.
 #pragma once
 
 #include <QDialog>
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DialogHandlers.h"
 #include "LinkEngine.h"
@@ -25,36 +29,53 @@ class ConfigWindow;
 
 namespace configui {
 
-class ConfigWindow : public QDialog, public WindowView {
+class ConfigWindow : public QDialog,
+                     public WindowView,
+                     public devicelink::DeviceListener,
+                     public devicelink::RequestValues {
     Q_OBJECT
 public:
     // `dialogs` answers the window's questions; the Qt boxes when null.
     explicit ConfigWindow(UserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~ConfigWindow() override;
 
-    // DialogControls
-    std::string text(devicelink::ControlId id) const override;
-    void setText(devicelink::ControlId id, const std::string& text) override;
-    bool isChecked(devicelink::ControlId id) const override;
-    void setChecked(devicelink::ControlId id, bool checked) override;
-    int selection(devicelink::ControlId id) const override;
-    void setSelection(devicelink::ControlId id, int index) override;
-    int progress(devicelink::ControlId id) const override;
-    void setProgress(devicelink::ControlId id, int position) override;
-    void appendLine(devicelink::ControlId list, const std::string& line) override;
-    int lineCount(devicelink::ControlId list) const override;
-    std::string line(devicelink::ControlId list, int index) const override;
-    void setTopLine(devicelink::ControlId list, int index) override;
-    void clearLines(devicelink::ControlId list) override;
-    devicelink::DialogFields& fields() override { return m_fields; }
-    void writeFieldsToWindow() override;
-
     // WindowView
-    void focusControl(devicelink::ControlId id) override;
-    void selectAllText(devicelink::ControlId id) override;
+    WindowFields& fields() override { return m_fields; }
+    const WindowFields& fields() const override { return m_fields; }
+    void showFields() override;
+    std::string fieldText(ControlId field) const override { return text(field); }
+    devicelink::SettingsRecord shownSettings() const override;
+    void showSettings(const devicelink::SettingsRecord& settings) override;
+    std::string choiceText(ControlId combo) const override { return text(combo); }
+    bool fluidCalChecked() const override { return isChecked(ControlId::FluidCal); }
+    std::vector<std::string> eventLines() const override;
+    void clearEventLines() override;
+    void focusControl(ControlId id) override;
+    void selectAllText(ControlId id) override;
 
-    // The control with this dialog ID (for tests and accessibility tools).
-    QWidget* control(devicelink::ControlId id) const;
+    // DeviceListener
+    void deviceChanged(devicelink::DeviceChange change) override;
+    void eventRead(const devicelink::LogEvent& event) override;
+
+    // RequestValues
+    int portNumber() override { return m_fields.commPort; }
+    // The settings as shown; the name sent becomes the name the window remembers.
+    devicelink::SettingsRecord settingsToWrite() override;
+
+    // The control with this dialog ID, and its state in the PC's code page
+    // (for tests and accessibility tools).
+    QWidget* control(ControlId id) const;
+    std::string text(ControlId id) const;
+    void setText(ControlId id, const std::string& text);
+    bool isChecked(ControlId id) const;
+    void setChecked(ControlId id, bool checked);
+    int selection(ControlId id) const;  // kNoSelection when none
+    // An index beyond the list's length selects nothing.
+    void setSelection(ControlId id, int index);
+    // Kept within the bar's range.
+    void setProgress(ControlId id, int position);
+    void appendLine(ControlId list, const std::string& line);
+
     devicelink::LinkEngine& engine() { return m_engine; }
     DialogHandlers& handlers() { return m_handlers; }
     QTimer& linkTimer() { return m_linkTimer; }
@@ -75,16 +96,19 @@ private:
     void addAboutMenu();
     void startTimers();
     // A typed combo text that names no item goes back to the chosen item.
-    void settleComboText(devicelink::ControlId id);
+    void settleComboText(ControlId id);
     template <typename Widget>
-    Widget* controlAs(devicelink::ControlId id) const;
+    Widget* controlAs(ControlId id) const;
+    void showServiceDate();
+    // The mode combo boxes, the contact boxes and the option boxes.
+    void showChoices(const devicelink::SettingsRecord& settings);
 
     std::unique_ptr<Ui::ConfigWindow> m_ui;
     std::unique_ptr<UserDialogs> m_ownDialogs;
     UserDialogs& m_dialogs;
     QMenuBar* m_menuBar = nullptr;
-    std::map<devicelink::ControlId, QWidget*> m_controls;
-    devicelink::DialogFields m_fields;
+    std::map<ControlId, QWidget*> m_controls;
+    WindowFields m_fields;
     // Set while the window's own code changes a field, so that the field's
     // edit handler runs for the user's typing only.
     bool m_exchangeRunning = false;

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "PortRegistry.h"
 #include "QtUserDialogs.h"
 #include "TextFile.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/QueuedBytes.h"
@@ -40,9 +42,9 @@
 #include "testing/TempConfigHome.h"
 
 using configui::ConfigWindow;
+using configui::ControlId;
 using configui::testing::printable;
 using configui::testing::ScriptedDialogs;
-using devicelink::ControlId;
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,14 +119,7 @@ private:
     // One link-timer tick; when it sent a request, waits for the device's
     // answer to be on the line instead of waiting out the timer's 240 ms.
     void tick() {
-        devicelink::LinkEngine& engine = m_window->engine();
-        const std::size_t before = m_device->requestCount();
-        engine.onLinkTick();
-        if (engine.replyWait() == 2) {
-            QVERIFY(m_device->waitForRequests(before + 1, 3000));
-            QVERIFY(platform::testing::waitForQueuedBytes(engine.port().waitHandle(),
-                                                          m_device->lastAnswerSize()));
-        }
+        QVERIFY(devicelink::testing::tickAndWaitForAnswer(m_window->engine(), *m_device));
     }
 
     // Ticks until every queued request has been answered.
@@ -519,6 +514,43 @@ private slots:
         }
         m_window->setProgress(ControlId::TransferProgress, 105);
         QCOMPARE(bar->value(), 100);
+    }
+
+    // Connect with Fluid Cal queues 67 requests; two Writes bring that to 87,
+    // and a third does not fit. It is refused whole and said so, instead of
+    // losing its settings write and still sending its read-backs.
+    void aWriteThatDoesNotFitIsRefusedWhole() {
+        startDevice();
+        openWindow();
+        click(ControlId::FluidCal);
+        connectToDevice();
+        QCOMPARE(m_window->engine().commands().count(), 67);
+        click(ControlId::WriteButton);
+        click(ControlId::WriteButton);
+        QCOMPARE(m_window->engine().commands().count(), 87);
+        m_dialogs->expectMessage("Wait for Tx to complete");
+        click(ControlId::WriteButton);
+        const std::vector<int> queued = m_window->engine().commands().inRunOrder();
+        QCOMPARE(queued.size(), std::size_t(87));
+        QCOMPARE(std::count(queued.begin(), queued.end(), 4), 2);  // the settings writes
+        QCOMPARE(std::count(queued.begin(), queued.end(), 1), 6);  // 4 connecting, 2 writes
+    }
+
+    // A box the window shows on its way out runs an event loop of its own:
+    // the link timers are stopped before it opens.
+    void timersStopBeforeTheExitMessage() {
+        ConfigWindow& window = openWindow(false);
+        QVERIFY(window.linkTimer().isActive());
+        const std::string profile = configui::profilePath();
+        fs::create_directories(profile);  // a folder where the profile file should go
+        std::string why;
+        QVERIFY(!configui::saveCommPort(2, profile, &why));
+        bool timersRunning = true;
+        m_dialogs->expectMessage(configui::kPortNotSaved + why, [&window, &timersRunning] {
+            timersRunning = window.linkTimer().isActive() || window.connectTimer().isActive();
+        });
+        closeWindow();
+        QVERIFY(!timersRunning);
     }
 
     void saveAllRightAfterStartUpGivesTheDefaultReport() {

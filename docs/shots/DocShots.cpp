@@ -30,7 +30,7 @@
 #include "PortRegistry.h"
 #include "Prompts.h"
 #include "UploaderWindow.h"
-#include "testing/QueuedBytes.h"
+#include "testing/AnsweredTicks.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
 
@@ -55,7 +55,7 @@ bool savePicture(QWidget& window, const QString& folder, const QString& name) {
 // here, each tick as soon as the device has answered, so the picture takes
 // seconds instead of the half minute a real connection lasts.
 bool configurationWindow(const QString& folder) {
-    using devicelink::ControlId;
+    using configui::ControlId;
     devicesim::DeviceSimulator::Options options;
     options.gapMilliseconds = 50;  // a frame written byte by byte stays one fragment
     devicesim::DeviceSimulator device(options);
@@ -70,7 +70,7 @@ bool configurationWindow(const QString& folder) {
     window.show();
 
     window.fields().commPort = kDeviceCom;
-    window.writeFieldsToWindow();
+    window.showFields();
     qobject_cast<QAbstractButton*>(window.control(ControlId::ConnectButton))->click();
     devicelink::LinkEngine& engine = window.engine();
     engine.onConnectTick();
@@ -87,11 +87,7 @@ bool configurationWindow(const QString& folder) {
         if (engine.commands().count() == 0 && engine.replyWait() == 0) {
             ++idleTicks;
         }
-        const std::size_t before = device.requestCount();
-        engine.onLinkTick();
-        if (engine.replyWait() == 2 && (!device.waitForRequests(before + 1, 3000) ||
-                                        !platform::testing::waitForQueuedBytes(
-                                            engine.port().waitHandle(), device.lastAnswerSize()))) {
+        if (!devicelink::testing::tickAndWaitForAnswer(engine, device)) {
             std::fprintf(stderr, "kelo-doc-shots: the simulated device did not answer\n");
             return false;
         }

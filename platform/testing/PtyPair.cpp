@@ -35,7 +35,8 @@ void PtyPair::send(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<std::uint8_t> PtyPair::receive(std::size_t count, int timeoutMs) {
     std::vector<std::uint8_t> bytes;
-    const std::uint64_t deadline = millisecondClock64() + static_cast<std::uint64_t>(timeoutMs);
+    const std::uint64_t deadline =
+        millisecondClockWithoutWrap() + static_cast<std::uint64_t>(timeoutMs);
     while (bytes.size() < count) {
         std::uint8_t buffer[256];
         const ssize_t n = ::read(masterFd(), buffer, sizeof buffer);
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> PtyPair::receive(std::size_t count, int timeoutMs) {
             bytes.insert(bytes.end(), buffer, buffer + n);
             continue;
         }
-        const std::uint64_t now = millisecondClock64();
+        const std::uint64_t now = millisecondClockWithoutWrap();
         if (now >= deadline || (n < 0 && errno != EAGAIN && errno != EINTR)) {
             break;
         }

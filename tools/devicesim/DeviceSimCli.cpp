@@ -16,7 +16,8 @@ void printUsage(std::FILE* out) {
     std::fputs(
         "usage: kelo-sim device --com N [options]\n"
         "Plays a running Kelo device on a pseudo-terminal registered as COM N, for\n"
-        "Kelo Configuration. Runs until interrupted (Ctrl+C).\n"
+        "Kelo Configuration. Settings, timers and name written to it are kept and read\n"
+        "back until it ends. Runs until interrupted (Ctrl+C).\n"
         "\n"
         "  --com N          the COM number to register (Kelo Configuration opens 1 to 9)\n"
         "  --empty-log      start with an empty event log instead of ten days of events\n"

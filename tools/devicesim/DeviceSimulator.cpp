@@ -20,7 +20,7 @@ namespace {
 constexpr int kWriteWaitMs = 100;
 
 long long nowMs() {
-    return static_cast<long long>(platform::millisecondClock64());
+    return static_cast<long long>(platform::millisecondClockWithoutWrap());
 }
 
 void closeFd(int& fd) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "LinkEngine.h"
-#include "testing/QueuedBytes.h"
+#include "testing/AnsweredTicks.h"
 
 namespace configcli::testing {
 
@@ -13,10 +13,8 @@ void SimulatedTickClock::sleepUntil(TimePoint due, const devicelink::LinkEngine&
     // A request has gone out in the last tick (the engine waits two ticks for
     // every reply): let the device answer it before time moves on.
     if (engine.replyWait() == 2 && m_device && !m_waitedForAnswer) {
-        if (m_device->waitForRequests(m_requestsSeen + 1, 3000)) {
+        if (devicelink::testing::waitForAnswer(engine, *m_device, m_requestsSeen)) {
             m_requestsSeen = m_device->requestCount();
-            platform::testing::waitForQueuedBytes(engine.port().waitHandle(),
-                                                  m_device->lastAnswerSize());
         }
         m_waitedForAnswer = true;
     } else if (engine.replyWait() != 2) {
