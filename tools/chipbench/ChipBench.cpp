@@ -1,6 +1,8 @@
 #include "ChipBench.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +19,12 @@ namespace {
 constexpr std::uint64_t kStepCycles = kChipClockHz / 10'000;
 // Bytes towards the PC that may wait for a reader before the oldest are dropped.
 constexpr std::size_t kMaxWaitingTowardsPc = 1 << 16;
+// How long the chip waits for the PC to read released bytes; a PC that takes
+// longer is taken to be absent until it has read everything.
+constexpr std::int64_t kReadAllowanceNs = 20'000'000;
+// How long the chip then waits for the PC's answer, which a program writes as
+// soon as it has read; none may be coming (a reply still incomplete).
+constexpr std::int64_t kAnswerAllowanceNs = 300'000;
 
 std::int64_t monotonicNs() {
     timespec ts{};
@@ -35,6 +43,12 @@ ChipBench::ChipBench(BenchOptions options)
       m_chip(m_options.chip),
       m_tickCycles(static_cast<std::uint64_t>(m_options.latencyMs) * kChipClockHz / 1000) {}
 
+ChipBench::~ChipBench() {
+    if (m_lineWatch >= 0) {
+        ::close(m_lineWatch);
+    }
+}
+
 bool ChipBench::start() {
     if (!m_chip.error().empty()) {
         m_error = m_chip.error();
@@ -42,6 +56,11 @@ bool ChipBench::start() {
     }
     if (!m_line.ok()) {
         m_error = "cannot create a pseudo-terminal: " + m_line.error();
+        return false;
+    }
+    m_lineWatch = ::open(m_line.linePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_lineWatch < 0) {
+        m_error = "cannot open " + m_line.linePath();
         return false;
     }
     // A client killed while it held the line must not lock out the next one.
@@ -59,11 +78,13 @@ void ChipBench::run(const std::function<bool()>& stopRequested) {
     const std::uint64_t startCycle = m_chip.cycle();
     std::int64_t lastNs = startNs;
     while (!stopRequested()) {
-        if (!m_chip.runUntil(m_chip.cycle() + kStepCycles)) {
+        if (!m_chip.runUntil(nextStop())) {
             m_cpuStopped = true;
             break;
         }
-        releaseBytesToPc();
+        if (releaseBytesToPc()) {
+            waitForPcReaction(stopRequested);
+        }
         takeBytesFromPc();
 
         const std::int64_t nowNs = monotonicNs();
@@ -87,19 +108,58 @@ void ChipBench::run(const std::function<bool()>& stopRequested) {
     m_pacing.wallSeconds = double(monotonicNs() - startNs) / 1e9;
 }
 
-void ChipBench::takeBytesFromPc() {
+std::uint64_t ChipBench::nextStop() const {
+    std::uint64_t stop = m_chip.cycle() + kStepCycles;
+    if (!m_towardsPc.empty()) {
+        stop = std::min(stop, std::max(m_towardsPc.front().cycle, m_chip.cycle() + 1));
+    }
+    return stop;
+}
+
+void ChipBench::waitForPcReaction(const std::function<bool()>& stopRequested) {
+    const auto unread = [this] {
+        int count = 0;
+        return ::ioctl(m_lineWatch, FIONREAD, &count) == 0 ? count : 0;
+    };
+    const auto waitForPc = [this](std::int64_t ns) {
+        pollfd line{m_line.master(), POLLIN, 0};
+        const timespec wait{0, static_cast<long>(ns)};
+        return ::ppoll(&line, 1, &wait, nullptr) > 0;
+    };
+    const std::int64_t readDeadline = monotonicNs() + (m_readerAbsent ? 0 : kReadAllowanceNs);
+    while (unread() > 0) {
+        if (monotonicNs() >= readDeadline || stopRequested()) {
+            m_readerAbsent = true;
+            return;
+        }
+        if (waitForPc(100'000)) {
+            takeBytesFromPc();
+        }
+    }
+    m_readerAbsent = false;
+    const std::int64_t answerDeadline = monotonicNs() + kAnswerAllowanceNs;
+    for (std::int64_t left = kAnswerAllowanceNs; left > 0; left = answerDeadline - monotonicNs()) {
+        if (waitForPc(left) && takeBytesFromPc()) {
+            return;
+        }
+    }
+}
+
+bool ChipBench::takeBytesFromPc() {
     std::uint8_t buffer[4096];
+    bool took = false;
     for (;;) {
         const ssize_t got = ::read(m_line.master(), buffer, sizeof buffer);
         if (got <= 0) {
-            return;
+            return took;
         }
+        took = true;
         m_bytesFromPc += static_cast<std::uint64_t>(got);
         m_chip.usart().sendFromPc(buffer, static_cast<std::size_t>(got), m_chip.cycle());
     }
 }
 
-void ChipBench::releaseBytesToPc() {
+bool ChipBench::releaseBytesToPc() {
     for (TimedByte byte : m_chip.usart().takeSent()) {
         if (m_tickCycles > 0) {
             // The adapter's latency timer: the byte waits for the next tick.
@@ -118,13 +178,15 @@ void ChipBench::releaseBytesToPc() {
         ++count;
     }
     if (count == 0) {
-        return;
+        return false;
     }
     const ssize_t written = ::write(m_line.master(), buffer, count);
-    if (written > 0) {
-        m_bytesToPc += static_cast<std::uint64_t>(written);
-        m_towardsPc.erase(m_towardsPc.begin(), m_towardsPc.begin() + written);
+    if (written <= 0) {
+        return false;
     }
+    m_bytesToPc += static_cast<std::uint64_t>(written);
+    m_towardsPc.erase(m_towardsPc.begin(), m_towardsPc.begin() + written);
+    return true;
 }
 
 }  // namespace chipbench

@@ -7,6 +7,12 @@
 // at the line rate in simulated time, so a slow simulation slows the run but
 // never makes the receiver overflow where a real chip would not. Towards the PC,
 // the adapter releases bytes only at its latency timer's ticks.
+//
+// The PC is taken to answer at once: when the chip's bytes are released, the
+// chip waits (in simulated time) until the PC has read them and has had a
+// moment to write, and what it wrote enters the line at the very cycle the
+// bytes were released. So the bench shows the tightest timing a sender can
+// cause, whatever the load on the machine running it.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +44,7 @@ struct PacingFigures {
 class ChipBench {
 public:
     explicit ChipBench(BenchOptions options);
+    ~ChipBench();
     ChipBench(const ChipBench&) = delete;
     ChipBench& operator=(const ChipBench&) = delete;
 
@@ -57,14 +64,20 @@ public:
     std::uint64_t bytesToPc() const { return m_bytesToPc; }
 
 private:
-    void takeBytesFromPc();
-    void releaseBytesToPc();
+    bool takeBytesFromPc();
+    // Moves the transmitted bytes to the adapter and writes those due; true
+    // when some were written.
+    bool releaseBytesToPc();
+    void waitForPcReaction(const std::function<bool()>& stopRequested);
+    std::uint64_t nextStop() const;
 
     BenchOptions m_options;
     ChipSimulation m_chip;
     platform::PseudoTerminal m_line;
     platform::PortLease m_lease;
     std::string m_error;
+    int m_lineWatch = -1;  // the line's end, opened here to see what the PC has not read
+    bool m_readerAbsent = false;
     std::uint64_t m_tickCycles = 0;
     std::deque<TimedByte> m_towardsPc;  // with the cycle at which the adapter releases each
     std::uint64_t m_bytesFromPc = 0;

@@ -114,7 +114,7 @@ bool ChipSimulation::runUntil(std::uint64_t cycle) {
     if (m_avr == nullptr) {
         return false;
     }
-    while (m_avr->cycle < cycle) {
+    while (m_avr->cycle < cycle && !m_usart.sendsByteBy(m_avr->cycle)) {
         const int state = avr_run(m_avr);
         if (state == cpu_Done || state == cpu_Crashed) {
             return false;

@@ -44,8 +44,9 @@ public:
     // Empty when the chip could be made.
     const std::string& error() const { return m_error; }
 
-    // Runs instructions until the cycle count reaches `cycle`. False once the
-    // CPU has stopped (a crash, or the firmware ended).
+    // Runs instructions until the cycle count reaches `cycle`, or until a byte
+    // has left the transmitter, so that the PC can have it when it is sent.
+    // False once the CPU has stopped (a crash, or the firmware ended).
     bool runUntil(std::uint64_t cycle);
     std::uint64_t cycle() const;
 

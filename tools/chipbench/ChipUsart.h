@@ -76,6 +76,8 @@ public:
     // Bytes that have left the transmitter since the last call, in order.
     std::vector<TimedByte> takeSent();
 
+    // Whether a byte leaves the transmitter by `cycle` (without moving the clock).
+    bool sendsByteBy(std::uint64_t cycle) const { return m_txShift && m_txShiftDoneAt <= cycle; }
     // Bytes the adapter still holds for the line.
     std::size_t bytesWaitingForLine() const { return m_fromPc.size(); }
     const UsartCounters& counters() const { return m_counters; }
