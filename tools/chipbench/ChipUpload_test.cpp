@@ -14,6 +14,7 @@
 #include "testing/ChipBenchProcess.h"
 #include "testing/TempConfigHome.h"
 #include "testing/TestFirmware.h"
+#include "testing/UploadWindow.h"
 
 namespace chipbench {
 namespace {
@@ -22,9 +23,7 @@ using namespace std::chrono_literals;
 using testing::ChipBenchProcess;
 using testing::TestFirmware;
 
-// The command window the uploads with --window use: the largest the uploader
-// takes on this chip with a byte of margin at every adapter latency.
-constexpr int kTestCommandWindow = 4;
+constexpr int kTestCommandWindow = testing::kUploadCommandWindow;
 constexpr int kCom = 7;
 constexpr std::size_t kSmallFirmware = 0;            // the application alone, a few pages
 constexpr std::size_t kNearlyFullFirmware = 0x3700;  // 110 of the 112 pages
