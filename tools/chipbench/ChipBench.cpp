@@ -76,6 +76,9 @@ bool ChipBench::start() {
 void ChipBench::run(const std::function<bool()>& stopRequested) {
     const std::int64_t startNs = monotonicNs();
     const std::uint64_t startCycle = m_chip.cycle();
+    // Where the chip's clock stands against the wall clock: it moves on by the
+    // time the PC takes to answer.
+    std::int64_t originNs = startNs;
     std::int64_t lastNs = startNs;
     while (!stopRequested()) {
         if (!m_chip.runUntil(nextStop())) {
@@ -83,13 +86,15 @@ void ChipBench::run(const std::function<bool()>& stopRequested) {
             break;
         }
         if (releaseBytesToPc()) {
-            waitForPcReaction(stopRequested);
+            const std::int64_t answerNs = waitForPcAnswer(stopRequested);
+            originNs += answerNs;
+            m_pacing.pcAnswerSeconds += double(answerNs) / 1e9;
         }
         takeBytesFromPc();
 
         const std::int64_t nowNs = monotonicNs();
         const std::int64_t simulatedNs = cyclesToNs(m_chip.cycle() - startCycle);
-        const std::int64_t lagNs = (nowNs - startNs) - simulatedNs;
+        const std::int64_t lagNs = (nowNs - originNs) - simulatedNs;
         m_pacing.maxLagMs = std::max(m_pacing.maxLagMs, double(lagNs) / 1e6);
         if (lagNs > 1'000'000) {
             m_pacing.secondsBehind += double(nowNs - lastNs) / 1e9;
@@ -116,31 +121,39 @@ std::uint64_t ChipBench::nextStop() const {
     return stop;
 }
 
-void ChipBench::waitForPcReaction(const std::function<bool()>& stopRequested) {
-    const auto unread = [this] {
+std::int64_t ChipBench::waitForPcAnswer(const std::function<bool()>& stopRequested) {
+    const auto allRead = [this] {
         int count = 0;
-        return ::ioctl(m_lineWatch, FIONREAD, &count) == 0 ? count : 0;
+        return ::ioctl(m_lineWatch, FIONREAD, &count) != 0 || count == 0;
     };
     const auto waitForPc = [this](std::int64_t ns) {
         pollfd line{m_line.master(), POLLIN, 0};
         const timespec wait{0, static_cast<long>(ns)};
         return ::ppoll(&line, 1, &wait, nullptr) > 0;
     };
-    const std::int64_t readDeadline = monotonicNs() + (m_readerAbsent ? 0 : kReadAllowanceNs);
-    while (unread() > 0) {
-        if (monotonicNs() >= readDeadline || stopRequested()) {
-            m_readerAbsent = true;
-            return;
+    const std::int64_t startNs = monotonicNs();
+    const std::int64_t readDeadline = startNs + (m_readerAbsent ? 0 : kReadAllowanceNs);
+    std::int64_t answerDeadline = 0;  // set once the PC has read everything
+    for (;;) {
+        const std::int64_t nowNs = monotonicNs();
+        if (!allRead()) {
+            if (nowNs >= readDeadline || stopRequested()) {
+                m_readerAbsent = true;
+                return 0;
+            }
+        } else {
+            m_readerAbsent = false;
+            if (answerDeadline == 0) {
+                answerDeadline = nowNs + kAnswerAllowanceNs;
+            }
+            if (nowNs >= answerDeadline) {
+                return 0;  // no answer: a reply may still be incomplete
+            }
         }
-        if (waitForPc(100'000)) {
-            takeBytesFromPc();
-        }
-    }
-    m_readerAbsent = false;
-    const std::int64_t answerDeadline = monotonicNs() + kAnswerAllowanceNs;
-    for (std::int64_t left = kAnswerAllowanceNs; left > 0; left = answerDeadline - monotonicNs()) {
-        if (waitForPc(left) && takeBytesFromPc()) {
-            return;
+        const std::int64_t waitNs = answerDeadline != 0 ? answerDeadline - nowNs : 100'000;
+        // What the PC wrote before it read these bytes is no answer to them.
+        if (waitForPc(waitNs) && takeBytesFromPc() && allRead()) {
+            return monotonicNs() - startNs;
         }
     }
 }

@@ -12,7 +12,9 @@
 // chip waits (in simulated time) until the PC has read them and has had a
 // moment to write, and what it wrote enters the line at the very cycle the
 // bytes were released. So the bench shows the tightest timing a sender can
-// cause, whatever the load on the machine running it.
+// cause, whatever the load on the machine running it. The time the PC took to
+// answer still counts: the chip's clock starts again that much later against
+// the wall clock, as a real chip would get the answer that much later.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +39,9 @@ struct BenchOptions {
 struct PacingFigures {
     double simulatedSeconds = 0;
     double wallSeconds = 0;
-    double maxLagMs = 0;       // the furthest the chip fell behind the wall clock
-    double secondsBehind = 0;  // wall time spent more than a millisecond behind
+    double maxLagMs = 0;         // the furthest the chip fell behind the wall clock
+    double secondsBehind = 0;    // wall time spent more than a millisecond behind
+    double pcAnswerSeconds = 0;  // the PC's time to answer, added to the chip's timeline
 };
 
 class ChipBench {
@@ -68,7 +71,9 @@ private:
     // Moves the transmitted bytes to the adapter and writes those due; true
     // when some were written.
     bool releaseBytesToPc();
-    void waitForPcReaction(const std::function<bool()>& stopRequested);
+    // The wall time the PC took to answer the bytes just released; 0 when it
+    // did not answer.
+    std::int64_t waitForPcAnswer(const std::function<bool()>& stopRequested);
     std::uint64_t nextStop() const;
 
     BenchOptions m_options;

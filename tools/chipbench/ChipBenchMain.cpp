@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
                 << "wall_seconds=" << pacing.wallSeconds << "\n"
                 << "max_lag_ms=" << pacing.maxLagMs << "\n"
                 << "seconds_behind=" << pacing.secondsBehind << "\n"
+                << "pc_answer_seconds=" << pacing.pcAnswerSeconds << "\n"
                 << "cpu_stopped=" << (bench.cpuStopped() ? 1 : 0) << "\n";
         if (!summary) {
             std::fprintf(stderr, "kelo-chipbench: cannot write %s\n", commandLine.summary.c_str());
