@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace chipbench {
 
@@ -103,7 +102,8 @@ void ChipBench::run(const std::function<bool()>& stopRequested) {
         if (lagNs < 0) {
             // Ahead of the wall clock: wait, but wake at once for bytes from the PC.
             pollfd line{m_line.master(), POLLIN, 0};
-            const timespec wait{0, -lagNs};
+            const std::int64_t aheadNs = std::min<std::int64_t>(-lagNs, 10'000'000);
+            const timespec wait{0, static_cast<long>(aheadNs)};
             (void)::ppoll(&line, 1, &wait, nullptr);
         }
     }
