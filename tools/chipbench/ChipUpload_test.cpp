@@ -88,6 +88,7 @@ TEST_P(ChipUpload, FlashLockAndTheUploadedApplicationRunning) {
               std::string::npos)
         << cli.out;
 
+    EXPECT_EQ(benchRun.status, 0) << benchRun.err;
     const auto summary = testing::readSummary(path("summary.txt"));
     EXPECT_EQ(summary.at("overruns"), "0") << benchRun.err;
     EXPECT_EQ(summary.at("lock_byte"), "CC");
@@ -176,7 +177,8 @@ TEST_P(ChipReadBack, CommandsInFlightAgainstTheReceiver) {
         }
         EXPECT_EQ(answered == kReadsPerPage, !readBack.overruns) << answered << " answers";
     }
-    bench.stop();
+    // The bench's exit status says whether its receiver overflowed.
+    EXPECT_EQ(bench.stop().status, readBack.overruns ? 1 : 0);
     const auto summary = testing::readSummary(summaryPath);
     if (readBack.overruns) {
         EXPECT_NE(summary.at("overruns"), "0");
