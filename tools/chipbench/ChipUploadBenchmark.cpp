@@ -1,8 +1,16 @@
 // Full uploads of an 11 KB firmware with kelofw-cli into the chip bench, behind
 // adapters of 0, 1 and 16 ms latency, one command at a time (once) against the
 // command window (--repeat times): wall time against the line-rate floors,
-// receiver overruns and pages read again. Prints a table; takes about ten
-// minutes with the default ten repetitions.
+// receiver overruns and pages read again. Prints a table; takes about half an
+// hour with the default ten repetitions, most of it one command at a time
+// behind the 16 ms adapter.
+//
+// Floors: stop-and-wait is every command's bytes and its reply's at the line
+// rate one after the other, plus the page erases and writes; full-duplex is
+// the busier direction's bytes over the whole run. Programming is busiest
+// towards the chip and the read-back towards the PC, so no sender reaches the
+// whole-run figure; "by phase" adds up the busier direction of each phase and
+// the page erases and writes, which nothing can overlap.
 //
 //   kelo_chipbench_benchmark [--repeat N] [--latencies 0,1,16] [--window W]
 #include <chrono>
