@@ -158,24 +158,35 @@ TEST_P(ChipReadBack, CommandsInFlightAgainstTheReceiver) {
         ASSERT_TRUE(line.ok());
         line.write("S");
         ASSERT_EQ(line.read(7, 2s), "KELOINT");
-        line.write(std::string("A\0\0", 3));
-        ASSERT_EQ(line.read(1, 2s), "\r");
         constexpr int kReadsPerPage = 64;
-        int sent = readBack.inFlight;
-        line.write(std::string(static_cast<std::size_t>(sent), 'R'));
-        int answered = 0;
-        while (answered < kReadsPerPage) {
+        // Reads the page at `offset` back; returns how many answers came.
+        const auto readPage = [&line, &readBack](int offset) {
+            line.write(std::string{'A', char(offset >> 8), char(offset & 0xFF)});
+            if (line.read(1, 2s) != "\r") {
+                return -1;
+            }
+            int sent = readBack.inFlight;
+            line.write(std::string(static_cast<std::size_t>(sent), 'R'));
+            int answered = 0;
             // A lost command leaves its answer missing: the wait ends, the count stops short.
-            if (line.read(2, 1s).size() < 2) {
-                break;
+            while (answered < kReadsPerPage && line.read(2, 1s).size() == 2) {
+                ++answered;
+                if (sent < kReadsPerPage) {
+                    line.write("R");
+                    ++sent;
+                }
             }
-            ++answered;
-            if (sent < kReadsPerPage) {
-                line.write("R");
-                ++sent;
-            }
+            return answered;
+        };
+        // Several pages, so that a busy machine's slow answers cannot hide the overrun.
+        bool answerMissing = false;
+        std::string answers;
+        for (int offset = 0; offset < 4 * 128 && !answerMissing; offset += 128) {
+            const int answered = readPage(offset);
+            answerMissing = answered < kReadsPerPage;
+            answers += std::to_string(answered) + " ";
         }
-        EXPECT_EQ(answered == kReadsPerPage, !readBack.overruns) << answered << " answers";
+        EXPECT_EQ(answerMissing, readBack.overruns) << "answers a page: " << answers;
     }
     // The bench's exit status says whether its receiver overflowed.
     EXPECT_EQ(bench.stop().status, readBack.overruns ? 1 : 0);
