@@ -22,6 +22,8 @@ packages=(
   python3
   # the fuzz preset: clang with libFuzzer
   clang libclang-rt-14-dev
+  # the chip bench: a simulated ATmega168 and the compiler for its firmware
+  libsimavr-dev simavr gcc-avr avr-libc binutils-avr
 )
 
 # The Windows toolchain and what runs its results: MinGW-w64 with POSIX threads,
