@@ -75,9 +75,8 @@ RunResult uploadOnce(const std::string& folder, const std::string& hexFile,
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bench.stop();
-    // Counted for now: any line with "again", the uploader's note of a page read
-    // again one command at a time among them.
-    result.rereads = linesContaining(cli.out + cli.err, "again");
+    // The uploader's note of a page read again one command at a time.
+    result.rereads = linesContaining(cli.out + cli.err, "again, one command at a time");
     const auto summary = testing::readSummary(summaryPath);
     result.overruns = summary.count("overruns") ? std::stoull(summary.at("overruns")) : 0;
     std::string error;

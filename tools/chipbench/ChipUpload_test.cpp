@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ChipSimulation.h"
+#include "CommandPipeline.h"
 #include "EmbeddedFirmware.h"
 #include "FlashFile.h"
 #include "testing/ChipBenchProcess.h"
@@ -200,7 +201,8 @@ TEST_P(ChipReadBack, CommandsInFlightAgainstTheReceiver) {
 
 INSTANTIATE_TEST_SUITE_P(ReadBacks, ChipReadBack,
                          ::testing::Values(ReadBackCase{"OneCommandAtATime", 1, false},
-                                           ReadBackCase{"FourInFlight", kTestCommandWindow, false},
+                                           ReadBackCase{"TheUploadersReadWindow",
+                                                        kelofw::kReadWindow, false},
                                            ReadBackCase{"FiveInFlightOverrunTheReceiver", 5, true}),
                          [](const ::testing::TestParamInfo<ReadBackCase>& info) {
                              return std::string(info.param.name);
