@@ -8,7 +8,9 @@
 // bytes already queued ends at once. WaitCommEvent is not used.
 #include "SerialPort.h"
 
+#include "CommState_win.h"
 #include "PortHolder.h"
+#include "SerialErrors_win.h"
 #include "WindowsErrorText.h"
 
 #include <windows.h>
@@ -48,11 +50,7 @@ void SerialPort::NativeDeleter::operator()(Native* native) const {
     delete native;
 }
 
-namespace {
-
-// Errors that USB serial drivers (and Wine, for a hung-up pseudo-terminal)
-// give once the device is no longer there.
-bool isHangUp(DWORD error) {
+bool isHangUpError(unsigned long error) {
     switch (error) {
         case ERROR_BROKEN_PIPE:
         case ERROR_NOT_READY:
@@ -61,10 +59,52 @@ bool isHangUp(DWORD error) {
         case ERROR_DEVICE_NOT_CONNECTED:
         case ERROR_DEVICE_REMOVED:
         case ERROR_FILE_NOT_FOUND:
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_ACCESS_DENIED:
             return true;
         default:
             return false;
     }
+}
+
+namespace {
+
+// How many bytes the driver says are queued; nothing when it does not say.
+// Some virtual COM drivers fail ClearCommError on a healthy port: only a
+// hang-up error from it counts as a lost line (`hungUp`).
+std::optional<DWORD> queuedBytes(HANDLE port, bool* hungUp) {
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (::ClearCommError(port, &errors, &status)) {
+        return status.cbInQue;
+    }
+    if (hungUp) {
+        *hungUp = isHangUpError(::GetLastError());
+    }
+    return std::nullopt;
+}
+
+// How long a read of bytes the driver says are queued may take: a driver that
+// overstates its queue must not hold the reader.
+constexpr DWORD kQueuedReadMs = 100;
+
+// Reads `wanted` bytes the driver says are queued: at once on an honest driver,
+// and no longer than kQueuedReadMs on one that overstates its queue (the read is
+// then cancelled and keeps what it got). Errors show in the next read.
+std::size_t readQueued(HANDLE port, HANDLE transferEvent, std::uint8_t* buffer, DWORD wanted) {
+    OVERLAPPED transfer{};
+    transfer.hEvent = transferEvent;
+    ::ResetEvent(transferEvent);
+    if (!::ReadFile(port, buffer, wanted, nullptr, &transfer) &&
+        ::GetLastError() != ERROR_IO_PENDING) {
+        return 0;
+    }
+    if (::WaitForSingleObject(transferEvent, kQueuedReadMs) != WAIT_OBJECT_0) {
+        ::CancelIoEx(port, &transfer);  // what it read so far still counts
+    }
+    DWORD got = 0;
+    (void)::GetOverlappedResult(port, &transfer, &got, TRUE);
+    return got;
 }
 
 // How long a read waits for the pending read to take a byte that is queued.
@@ -159,32 +199,12 @@ SerialResult SerialPort::configure(const LineSettings& settings) {
     if (!supportedBaud(settings.baud)) {
         return {SerialStatus::Failed, 0, "unsupported baud rate"};
     }
-    // The fields are set one by one: BuildCommDCB's settings text is parsed
-    // differently from one system to the next.
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(m_native->port, &dcb)) {
+    DCB current{};
+    current.DCBlength = sizeof current;
+    if (!::GetCommState(m_native->port, &current)) {
         return lost(::GetLastError());
     }
-    dcb.BaudRate = settings.baud;
-    dcb.ByteSize = static_cast<BYTE>(std::clamp(settings.dataBits, 5, 8));
-    dcb.Parity = settings.parity == Parity::None   ? NOPARITY
-                 : settings.parity == Parity::Even ? EVENPARITY
-                                                   : ODDPARITY;
-    dcb.StopBits = settings.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
-    dcb.fBinary = TRUE;
-    dcb.fParity = settings.parity != Parity::None;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fAbortOnError = FALSE;
+    DCB dcb = commStateFor(current, settings);
     if (!::SetCommState(m_native->port, &dcb) || !setTimeouts(m_native->port, settings.baud)) {
         return lost(::GetLastError());
     }
@@ -240,12 +260,12 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
             // Bytes may already be queued while the pending read has not been
             // handed one yet (its completion comes a moment later): a reader
             // taking a frame byte by byte must not see a gap there.
-            COMSTAT status{};
-            DWORD errors = 0;
-            if (!::ClearCommError(n.port, &errors, &status)) {
-                return lost(::GetLastError());
+            bool hungUp = false;
+            const std::optional<DWORD> queued = queuedBytes(n.port, &hungUp);
+            if (hungUp) {
+                return lost(ERROR_DEVICE_NOT_CONNECTED);
             }
-            if (status.cbInQue == 0 ||
+            if (queued.value_or(0) == 0 ||
                 ::WaitForSingleObject(n.readEvent, kHandOverMs) != WAIT_OBJECT_0) {
                 return {SerialStatus::NoData, 0, {}};
             }
@@ -267,10 +287,10 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
     if (!n.byteReady) {
         // The pending read ended without a byte and without an error: only a
         // line that has gone does that with these time-outs.
-        COMSTAT status{};
-        DWORD errors = 0;
-        if (!::ClearCommError(n.port, &errors, &status)) {
-            return lost(::GetLastError());
+        bool hungUp = false;
+        (void)queuedBytes(n.port, &hungUp);
+        if (hungUp) {
+            return lost(ERROR_DEVICE_NOT_CONNECTED);
         }
         const SerialResult armed = armRead();
         return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
@@ -291,21 +311,10 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
     if (got == 1) {
         buffer[done++] = n.byte;
     }
-    COMSTAT status{};
-    DWORD errors = 0;
-    const DWORD wanted = ::ClearCommError(n.port, &errors, &status)
-                             ? static_cast<DWORD>(std::min<std::size_t>(max - done, status.cbInQue))
-                             : 0;
+    const DWORD wanted = static_cast<DWORD>(
+        std::min<std::size_t>(max - done, queuedBytes(n.port, nullptr).value_or(0)));
     if (wanted > 0) {
-        OVERLAPPED transfer{};
-        transfer.hEvent = n.transferEvent;
-        ::ResetEvent(n.transferEvent);
-        // The bytes are queued already, so this ends at once.
-        const bool started = ::ReadFile(n.port, buffer + done, wanted, nullptr, &transfer) ||
-                             ::GetLastError() == ERROR_IO_PENDING;
-        if (started && ::GetOverlappedResult(n.port, &transfer, &got, TRUE)) {
-            done += got;
-        }
+        done += readQueued(n.port, n.transferEvent, buffer + done, wanted);
     }
     (void)armRead();  // a failure shows in the next read
     return {SerialStatus::Ok, done, {}};
@@ -402,10 +411,10 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
             return {};
         }
         // No byte and no error: the line has gone, or the read must start again.
-        COMSTAT status{};
-        DWORD errors = 0;
-        if (!::ClearCommError(n.port, &errors, &status)) {
-            return lost(::GetLastError());
+        bool hungUp = false;
+        (void)queuedBytes(n.port, &hungUp);
+        if (hungUp) {
+            return lost(ERROR_DEVICE_NOT_CONNECTED);
         }
         const SerialResult armed = armRead();
         return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
@@ -419,10 +428,13 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
 }
 
 SerialResult SerialPort::lost(unsigned long error) {
-    // After a hang-up some reads merely find nothing; ClearCommError tells.
-    COMSTAT status{};
-    DWORD errors = 0;
-    if (isHangUp(error) || (m_native && !::ClearCommError(m_native->port, &errors, &status))) {
+    // After a hang-up some calls fail with an error of their own; ClearCommError
+    // tells, but only by a hang-up error: some drivers fail it on a healthy port.
+    bool hungUp = false;
+    if (!isHangUpError(error) && m_native) {
+        (void)queuedBytes(m_native->port, &hungUp);
+    }
+    if (isHangUpError(error) || hungUp) {
         m_gone = true;
         return {SerialStatus::Gone, 0, windowsErrorText(error)};
     }
@@ -431,7 +443,7 @@ SerialResult SerialPort::lost(unsigned long error) {
 
 SerialResult SerialPort::failure(int error) {
     const auto code = static_cast<DWORD>(error);
-    if (isHangUp(code)) {
+    if (isHangUpError(code)) {
         m_gone = true;
         return {SerialStatus::Gone, 0, windowsErrorText(code)};
     }

@@ -4,6 +4,7 @@
 
 #include "CliArguments.h"
 #include "ClockTickSource.h"
+#include "CommandLine.h"
 #include "Console.h"
 #include "KeloFwVersion.h"
 #include "KeloVersion.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     using namespace kelofw;
     CliArguments args;
     std::string error;
-    if (!parseCliArguments({argv + 1, argv + argc}, args, error, kWindowLimit)) {
+    if (!parseCliArguments(platform::commandLineArguments(argc, argv), args, error, kWindowLimit)) {
         std::fprintf(stderr, "kelofw-cli: %s\nTry 'kelofw-cli --help'.\n",
                      messageText(error).c_str());
         return 2;
