@@ -1,11 +1,14 @@
 // The serial line on Windows: `\\.\COMn` opened exclusively for overlapped I/O.
 //
-// Readiness comes from one pending overlapped read of a single byte: its event
-// is the wait handle, signalled when a byte has come or the line failed. Reads
-// take that byte first and then only what ClearCommError says is queued, so
-// that no read ever waits. The read time-outs are all zero ("wait until every
-// requested byte is there"): the pending read then really waits, and a read of
-// bytes already queued ends at once. WaitCommEvent is not used.
+// Readiness comes from one pending overlapped read: its event is the wait
+// handle, signalled when the read has all it asked for or the line failed.
+// Between replies it asks for a single byte. A caller that knows how long the
+// coming reply is says so (expectBytes): the pending read then asks for the
+// whole reply, so that Windows completes it once rather than once a byte, and a
+// read() before it is complete (at the caller's tick) cancels it and takes what
+// came so far. Reads take those bytes first and then what ClearCommError says is
+// queued. The read time-outs are all zero ("wait until every requested byte is
+// there"): the pending read then really waits. WaitCommEvent is not used.
 #include "SerialPort.h"
 
 #include "CommState_win.h"
@@ -16,18 +19,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace platform {
 
 struct SerialPort::Native {
+    static constexpr DWORD kLongestPendingRead = 512;
+
     HANDLE port = INVALID_HANDLE_VALUE;
     HANDLE readEvent = nullptr;      // the pending read's event, manual reset
     HANDLE transferEvent = nullptr;  // for reads of queued bytes and for writes
     OVERLAPPED pending{};
-    bool reading = false;    // the one-byte read is in flight
-    bool byteReady = false;  // it ended with a byte that nobody took yet
-    std::uint8_t byte = 0;
+    bool reading = false;   // the pending read is in flight
+    DWORD asked = 0;        // how many bytes it asks for
+    bool forReply = false;  // it asks for a reply announced by expectBytes
+    std::uint8_t incoming[kLongestPendingRead] = {};
+    std::string ready;        // bytes the pending read took that nobody took yet
+    bool endedEmpty = false;  // it ended with no byte, no error and no cancel
 
     ~Native() {
         if (port != INVALID_HANDLE_VALUE) {
@@ -43,6 +52,27 @@ struct SerialPort::Native {
                 ::CloseHandle(event);
             }
         }
+    }
+
+    // Ends the pending read, cancelled first when `cancel`, and keeps its bytes.
+    // The error it ended with, 0 when none (a cancel of ours is none).
+    DWORD finishPending(bool cancel) {
+        if (!reading) {
+            return 0;
+        }
+        if (cancel) {
+            ::CancelIoEx(port, &pending);
+        }
+        DWORD got = 0;
+        const bool ended = ::GetOverlappedResult(port, &pending, &got, cancel ? TRUE : FALSE);
+        const DWORD error = ended ? 0 : ::GetLastError();
+        if (!ended && error == ERROR_IO_INCOMPLETE) {
+            return error;  // still in flight
+        }
+        reading = false;
+        ready.append(reinterpret_cast<const char*>(incoming), got);
+        endedEmpty = ended && got == 0 && !cancel;
+        return cancel && error == ERROR_OPERATION_ABORTED ? 0 : error;
     }
 };
 
@@ -185,7 +215,7 @@ SerialResult SerialPort::open(const std::string& path) {
     (void)::SetupComm(port, 4096, 4096);
     m_native = std::move(native);
     m_gone = false;
-    if (SerialResult armed = armRead(); !armed.ok()) {
+    if (SerialResult armed = armRead(1); !armed.ok()) {
         close();
         return armed;
     }
@@ -219,13 +249,15 @@ void SerialPort::close() {
     m_gone = false;
 }
 
-SerialResult SerialPort::armRead() {
+SerialResult SerialPort::armRead(std::size_t count, bool forReply) {
     Native& n = *m_native;
-    n.byteReady = false;
-    ::ResetEvent(n.readEvent);
+    n.endedEmpty = false;
+    n.forReply = forReply;
+    // ReadFile itself resets the event as the read begins.
     n.pending = OVERLAPPED{};
     n.pending.hEvent = n.readEvent;
-    if (::ReadFile(n.port, &n.byte, 1, nullptr, &n.pending)) {
+    n.asked = static_cast<DWORD>(std::clamp<std::size_t>(count, 1, Native::kLongestPendingRead));
+    if (::ReadFile(n.port, n.incoming, n.asked, nullptr, &n.pending)) {
         n.reading = true;  // done at once; the event is set and the result waits
         return {};
     }
@@ -240,6 +272,31 @@ SerialResult SerialPort::armRead() {
     return lost(error);
 }
 
+void SerialPort::expectBytes(std::size_t count) {
+    if (!m_native || m_gone) {
+        return;
+    }
+    Native& n = *m_native;
+    count = std::min<std::size_t>(count, Native::kLongestPendingRead);
+    if (count == 0 || !n.ready.empty()) {
+        return;
+    }
+    if (n.reading && n.asked == count) {
+        n.forReply = true;  // the read pending asks for just that
+        return;
+    }
+    if (n.reading) {
+        if (const DWORD error = n.finishPending(true); error != 0) {
+            (void)lost(error);  // the next read reports it
+            return;
+        }
+        if (!n.ready.empty() || n.endedEmpty) {
+            return;  // a byte came meanwhile: the caller reads it first
+        }
+    }
+    (void)armRead(count, true);  // a failure shows in the next read
+}
+
 SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
     if (auto refused = unusable()) {
         return *refused;
@@ -248,15 +305,18 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
         return {};
     }
     Native& n = *m_native;
-    if (!n.reading && !n.byteReady) {
-        if (SerialResult armed = armRead(); !armed.ok()) {
+    if (!n.reading && n.ready.empty() && !n.endedEmpty) {
+        if (SerialResult armed = armRead(1); !armed.ok()) {
             return armed;
         }
     }
     if (n.reading) {
-        DWORD got = 0;
-        bool ended = ::GetOverlappedResult(n.port, &n.pending, &got, FALSE);
-        if (!ended && ::GetLastError() == ERROR_IO_INCOMPLETE) {
+        DWORD error = n.finishPending(false);
+        if (error == ERROR_IO_INCOMPLETE && n.forReply) {
+            // A whole reply was asked for and has not all come: the caller's
+            // tick. Its bytes so far are taken, the rest asked for again later.
+            error = n.finishPending(true);
+        } else if (error == ERROR_IO_INCOMPLETE) {
             // Bytes may already be queued while the pending read has not been
             // handed one yet (its completion comes a moment later): a reader
             // taking a frame byte by byte must not see a gap there.
@@ -269,54 +329,58 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
                 ::WaitForSingleObject(n.readEvent, kHandOverMs) != WAIT_OBJECT_0) {
                 return {SerialStatus::NoData, 0, {}};
             }
-            ended = ::GetOverlappedResult(n.port, &n.pending, &got, FALSE);
-        }
-        if (ended) {
-            n.reading = false;
-            n.byteReady = got == 1;
-        } else {
-            const DWORD error = ::GetLastError();
+            error = n.finishPending(false);
             if (error == ERROR_IO_INCOMPLETE) {
                 return {SerialStatus::NoData, 0, {}};
             }
-            n.reading = false;
+        }
+        if (error != 0) {
             return lost(error);
         }
     }
-    std::size_t done = 0;
-    if (!n.byteReady) {
+    if (n.ready.empty()) {
         // The pending read ended without a byte and without an error: only a
-        // line that has gone does that with these time-outs.
-        bool hungUp = false;
-        (void)queuedBytes(n.port, &hungUp);
-        if (hungUp) {
-            return lost(ERROR_DEVICE_NOT_CONNECTED);
+        // line that has gone does that with these time-outs. A cancelled one
+        // merely starts again.
+        if (n.endedEmpty) {
+            bool hungUp = false;
+            (void)queuedBytes(n.port, &hungUp);
+            if (hungUp) {
+                return lost(ERROR_DEVICE_NOT_CONNECTED);
+            }
         }
-        const SerialResult armed = armRead();
+        const SerialResult armed = armRead(1);
         return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
     }
-    buffer[done++] = n.byte;
-    n.byteReady = false;
+    std::size_t done = std::min(max, n.ready.size());
+    std::copy_n(n.ready.data(), done, buffer);
+    n.ready.erase(0, done);
+    if (!n.ready.empty()) {
+        return {SerialStatus::Ok, done, {}};  // the event stays set for the rest
+    }
+    if (n.forReply) {
+        // The reply's reader announces the next one; until then nothing is
+        // asked for (the event stays set, so a wait without an announcement
+        // comes straight back here and starts the one-byte read).
+        return {SerialStatus::Ok, done, {}};
+    }
     // The next one-byte read starts at once. Between the bytes of a paced line
     // it stays pending, and that is all this read costs; when it ends at once,
     // more bytes are queued and are taken together.
-    if (SerialResult armed = armRead(); !armed.ok()) {
+    if (SerialResult armed = armRead(1); !armed.ok()) {
         return {SerialStatus::Ok, done, {}};  // the next read reports the failure
     }
-    DWORD got = 0;
-    if (done == max || !::GetOverlappedResult(n.port, &n.pending, &got, FALSE)) {
+    if (done == max || n.finishPending(false) != 0 || n.ready.empty()) {
         return {SerialStatus::Ok, done, {}};
     }
-    n.reading = false;
-    if (got == 1) {
-        buffer[done++] = n.byte;
-    }
+    buffer[done++] = static_cast<std::uint8_t>(n.ready[0]);
+    n.ready.clear();
     const DWORD wanted = static_cast<DWORD>(
         std::min<std::size_t>(max - done, queuedBytes(n.port, nullptr).value_or(0)));
     if (wanted > 0) {
         done += readQueued(n.port, n.transferEvent, buffer + done, wanted);
     }
-    (void)armRead();  // a failure shows in the next read
+    (void)armRead(1);  // a failure shows in the next read
     return {SerialStatus::Ok, done, {}};
 }
 
@@ -353,20 +417,16 @@ SerialResult SerialPort::purgeInput() {
         return *refused;
     }
     Native& n = *m_native;
-    // The pending read holds a byte of the queue too: end it, drop what it took.
-    if (n.reading) {
-        DWORD ignored = 0;
-        ::CancelIoEx(n.port, &n.pending);
-        ::GetOverlappedResult(n.port, &n.pending, &ignored, TRUE);
-        n.reading = false;
-    }
-    n.byteReady = false;
+    // The pending read holds bytes of the queue too: end it, drop what it took.
+    (void)n.finishPending(true);
+    n.ready.clear();
+    n.endedEmpty = false;
     if (!::PurgeComm(n.port, PURGE_RXABORT | PURGE_RXCLEAR)) {
         const DWORD error = ::GetLastError();
-        (void)armRead();
+        (void)armRead(1);
         return lost(error);
     }
-    return armRead();
+    return armRead(1);
 }
 
 SerialResult SerialPort::purgeOutput() {
@@ -390,11 +450,11 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
         return *refused;
     }
     Native& n = *m_native;
-    if (n.byteReady) {
+    if (!n.ready.empty()) {
         return {};
     }
     if (!n.reading) {
-        if (SerialResult armed = armRead(); !armed.ok()) {
+        if (SerialResult armed = armRead(1); !armed.ok()) {
             return armed;
         }
     }
@@ -403,28 +463,24 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
     if (waited != WAIT_OBJECT_0) {
         return {SerialStatus::NoData, 0, {}};
     }
-    DWORD got = 0;
-    if (::GetOverlappedResult(n.port, &n.pending, &got, FALSE)) {
-        n.reading = false;
-        n.byteReady = got == 1;
-        if (n.byteReady) {
-            return {};
-        }
-        // No byte and no error: the line has gone, or the read must start again.
-        bool hungUp = false;
-        (void)queuedBytes(n.port, &hungUp);
-        if (hungUp) {
-            return lost(ERROR_DEVICE_NOT_CONNECTED);
-        }
-        const SerialResult armed = armRead();
-        return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
-    }
-    const DWORD error = ::GetLastError();
+    const DWORD error = n.finishPending(false);
     if (error == ERROR_IO_INCOMPLETE) {
         return {SerialStatus::NoData, 0, {}};
     }
-    n.reading = false;
-    return lost(error);
+    if (error != 0) {
+        return lost(error);
+    }
+    if (!n.ready.empty()) {
+        return {};
+    }
+    // No byte and no error: the line has gone, or the read must start again.
+    bool hungUp = false;
+    (void)queuedBytes(n.port, &hungUp);
+    if (hungUp) {
+        return lost(ERROR_DEVICE_NOT_CONNECTED);
+    }
+    const SerialResult armed = armRead(1);
+    return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
 }
 
 SerialResult SerialPort::lost(unsigned long error) {

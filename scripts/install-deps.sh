@@ -31,6 +31,8 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix googletest
   wine wine64
   xvfb xauth xdotool xclip
+  # pictures of the windows (xwd; xwdtopnm and pnmtopng)
+  x11-apps netpbm
   # Tahoma for the Wine folder, the font Windows dialogs are drawn in
   fonts-wine
 )

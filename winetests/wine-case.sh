@@ -64,13 +64,17 @@ start_sim() {
     sleep 0.05
   done
   [ -n "$line" ] || fail "kelo-sim did not start: $(cat "$log")"
-  mkdir -p "$WINEPREFIX/dosdevices"
-  ln -sfn "$line" "$WINEPREFIX/dosdevices/com$com"
-  links+=("$WINEPREFIX/dosdevices/com$com")
-  # Listed among the ports present, as Windows lists a plugged-in adapter.
+  # Listed among the ports present, as Windows lists a plugged-in adapter. No
+  # fixed mapping of Wine's (HKLM\Software\Wine\Ports) may point COMn
+  # elsewhere when Wine's device manager starts again. These calls come first:
+  # they may start Wine's services, which write the COM links.
+  "$emulator" reg delete 'HKLM\Software\Wine\Ports' /v "COM$com" /f >/dev/null 2>&1 </dev/null || true
   "$emulator" reg add "$serialcomm" /v "\\Device\\KeloSim$com" /d "COM$com" /f >/dev/null 2>&1 </dev/null ||
     fail "COM$com cannot be listed in $serialcomm"
   listed+=("\\Device\\KeloSim$com")
+  mkdir -p "$WINEPREFIX/dosdevices"
+  ln -sfn "$line" "$WINEPREFIX/dosdevices/com$com"
+  links+=("$WINEPREFIX/dosdevices/com$com")
 }
 
 # run EXE ARGS...: the program under Wine, its output in $work/out and
@@ -172,6 +176,11 @@ case_paced_upload() {
     done
     echo "$total"
   }
+  # What Wine's start and end of the program cost alone, to tell it apart.
+  cpu_before=$(awk '{print $16 + $17}' /proc/$$/stat)
+  run "$fwcli" --version
+  cpu_after=$(awk '{print $16 + $17}' /proc/$$/stat)
+  local start_up=$((cpu_after - cpu_before))
   began=$(date +%s.%N)
   cpu_before=$(awk '{print $16 + $17}' /proc/$$/stat)
   server_before=$(server_cpu)
@@ -181,10 +190,11 @@ case_paced_upload() {
   ended=$(date +%s.%N)
   expect_status 0
   expect_out "Firmware has been successfully uploaded"
-  awk -v b="$began" -v e="$ended" -v c=$((cpu_after - cpu_before)) \
+  awk -v b="$began" -v e="$ended" -v c=$((cpu_after - cpu_before)) -v u="$start_up" \
     -v s=$((server_after - server_before)) -v tick="$(getconf CLK_TCK)" 'BEGIN {
-    printf "Paced upload under Wine: %.1f s; kelofw-cli.exe CPU %.2f s (%.1f %% of wall time, Wine start-up included); Wine server %.2f s (%.1f %%)\n",
-      e - b, c / tick, 100 * c / tick / (e - b), s / tick, 100 * s / tick / (e - b)
+    w = e - b
+    printf "Paced upload under Wine: %.1f s; kelofw-cli.exe CPU %.2f s (%.1f %% of wall time; %.1f %% without the %.2f s of a bare start); Wine server %.2f s (%.1f %%)\n",
+      w, c / tick, 100 * c / tick / w, 100 * (c - u) / tick / w, u / tick, s / tick, 100 * s / tick / w
   }'
 }
 
