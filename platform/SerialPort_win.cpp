@@ -123,8 +123,7 @@ constexpr DWORD kQueuedReadMs = 100;
 // then cancelled and keeps what it got). Errors show in the next read.
 std::size_t readQueued(HANDLE port, HANDLE transferEvent, std::uint8_t* buffer, DWORD wanted) {
     OVERLAPPED transfer{};
-    transfer.hEvent = transferEvent;
-    ::ResetEvent(transferEvent);
+    transfer.hEvent = transferEvent;  // ReadFile resets it as the read begins
     if (!::ReadFile(port, buffer, wanted, nullptr, &transfer) &&
         ::GetLastError() != ERROR_IO_PENDING) {
         return 0;
@@ -393,8 +392,7 @@ SerialResult SerialPort::write(const std::uint8_t* data, std::size_t size) {
     while (done < size) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 16));
         OVERLAPPED transfer{};
-        transfer.hEvent = n.transferEvent;
-        ::ResetEvent(n.transferEvent);
+        transfer.hEvent = n.transferEvent;  // WriteFile resets it as the write begins
         DWORD written = 0;
         // The write time-outs end a write that cannot drain; until then this sleeps.
         const bool started = ::WriteFile(n.port, data + done, chunk, nullptr, &transfer) ||

@@ -37,10 +37,11 @@ cleanup() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  # The COM links of the windows' step lead into this run's folder: gone with it.
+  # The COM ports of the windows' step lead into this run's folder: gone with it.
   if [ -n "${ports_mapped:-}" ]; then
     for com in 5 6; do
-      scripts/wine-run.sh reg delete 'HKLM\Software\Wine\Ports' /v "COM$com" /f >/dev/null 2>&1 </dev/null || true
+      scripts/wine-run.sh reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\KeloSim$com" /f \
+        >/dev/null 2>&1 </dev/null || true
       rm -f "$WINEPREFIX/dosdevices/com$com"
     done
   fi
@@ -106,14 +107,7 @@ for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf;
   [ -f "$font" ] || fail "missing $font (Debian's fonts-wine)"
   cmp -s "$font" "$fonts/$(basename "$font")" || cp "$font" "$fonts/"
 done
-ports_mapped=1
-for com in 5 6; do
-  ln -sfn /dev/null "$work/com$com"  # pointed at a simulator's line below
-  scripts/wine-run.sh reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /d "$work/com$com" /f \
-    >/dev/null 2>&1
-done
-# Wine reads the Ports key when its server starts; a server kept running then
-# saves every later program the start-up.
+# A server kept running saves every later program the start-up.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 "$wineserver" -p >/dev/null 2>&1
@@ -185,6 +179,18 @@ hex_windows="Z:${work//\//\\}\\fw.hex"
 # --- 3. The windows ---
 if step gui; then
 echo "=== The windows under Wine on a private X server ==="
+
+# COM5 and COM6 on stable links, each pointed at a simulator's line below, and
+# listed among the ports present. No fixed mapping of Wine's may point them
+# elsewhere when its device manager starts again.
+ports_mapped=1
+for com in 5 6; do
+  ln -sfn /dev/null "$work/com$com"
+  scripts/wine-run.sh reg delete 'HKLM\Software\Wine\Ports' /v "COM$com" /f >/dev/null 2>&1 </dev/null || true
+  scripts/wine-run.sh reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\KeloSim$com" \
+    /d "COM$com" /f >/dev/null 2>&1 </dev/null || fail "COM$com cannot be listed"
+  ln -sfn "$work/com$com" "$WINEPREFIX/dosdevices/com$com"
+done
 
 # The visible windows whose title matches, oldest first.
 windows_named() {
