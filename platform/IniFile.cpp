@@ -15,6 +15,7 @@
 
 #include "Files.h"
 #include "SettingsFile.h"
+#include "Utf8Path.h"
 
 namespace platform {
 
@@ -239,10 +240,10 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
         }
         return false;
     };
-    if (!makeFolders(fs::path(linkOrFile).parent_path().generic_string())) {
+    if (!makeFolders(utf8FromPath(pathFromUtf8(linkOrFile).parent_path()))) {
         return fail(std::strerror(errno));
     }
-    const auto target = linkTarget(linkOrFile);
+    const auto target = linkTarget(pathFromUtf8(linkOrFile));
     if (!target) {
         return fail("its links lead nowhere");
     }
@@ -250,7 +251,7 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
     if (fs::exists(*target, error) && !fs::is_regular_file(*target, error)) {
         return fail("it is no regular file");
     }
-    const std::string path = target->string();
+    const std::string path = utf8FromPath(*target);
     // A temporary name of its own for each writer, threads of one process
     // included.
     static std::atomic<unsigned> serial{0};
@@ -285,14 +286,16 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
         writeError = errno;
     }
     if (writeError != 0) {
-        std::remove(temporary.c_str());
+        std::error_code ignored;
+        fs::remove(pathFromUtf8(temporary), ignored);
         return fail(std::strerror(writeError));
     }
     // std::rename does not replace an existing file on Windows; this does, on both.
     std::error_code renameError;
-    fs::rename(temporary, path, renameError);
+    fs::rename(pathFromUtf8(temporary), *target, renameError);
     if (renameError) {
-        std::remove(temporary.c_str());
+        std::error_code ignored;
+        fs::remove(pathFromUtf8(temporary), ignored);
         return fail(renameError.message());
     }
     return true;

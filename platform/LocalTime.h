@@ -12,4 +12,8 @@ namespace platform {
 // system cannot convert the value.
 std::optional<std::tm> localTime(std::int64_t secondsSince1970);
 
+// How far local time is ahead of UTC at that moment, in seconds (negative west
+// of Greenwich); nothing when the system cannot convert the value.
+std::optional<long> utcOffsetSeconds(std::int64_t secondsSince1970);
+
 }  // namespace platform

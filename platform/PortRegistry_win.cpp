@@ -2,6 +2,8 @@
 // present are those in HARDWARE\DEVICEMAP\SERIALCOMM, and there is no ports.ini.
 // Descriptions come from the Ports device class (the friendly name a driver
 // gives, e.g. "USB Serial Port (COM3)"), else from the device's kernel name.
+// Names are read with the wide calls and kept as UTF-8: a driver may name its
+// device in any language.
 #include "PortRegistry.h"
 
 // clang-format off
@@ -14,6 +16,8 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+
+#include "WideText.h"
 
 namespace platform {
 
@@ -47,31 +51,27 @@ std::string devicePath(int number) {
 std::map<int, std::string> serialCommPorts() {
     std::map<int, std::string> ports;
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ,
+                        &key) != ERROR_SUCCESS) {
         return ports;
     }
     for (DWORD index = 0;; ++index) {
-        char name[256];
-        BYTE data[256];
-        DWORD nameLength = sizeof name;
-        DWORD dataLength = sizeof data - 1;
+        wchar_t name[256];
+        wchar_t data[256] = {};
+        DWORD nameLength = sizeof name / sizeof name[0];
+        DWORD dataLength = sizeof data - sizeof data[0];  // in bytes, room for an ending
         DWORD type = 0;
-        const LONG status =
-            ::RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &dataLength);
+        const LONG status = ::RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
+                                            reinterpret_cast<BYTE*>(data), &dataLength);
         if (status == ERROR_NO_MORE_ITEMS) {
             break;
         }
         if (status != ERROR_SUCCESS || type != REG_SZ) {
             continue;
         }
-        data[dataLength] = 0;
-        std::string port(reinterpret_cast<const char*>(data));
-        while (!port.empty() && port.back() == '\0') {
-            port.pop_back();
-        }
-        if (const auto number = numberOf(port)) {
-            ports[*number] = std::string(name, nameLength);
+        data[dataLength / sizeof data[0]] = L'\0';
+        if (const auto number = numberOf(utf8FromWide(data))) {
+            ports[*number] = utf8FromWide(std::wstring(name, nameLength));
         }
     }
     ::RegCloseKey(key);
@@ -82,7 +82,7 @@ std::map<int, std::string> serialCommPorts() {
 std::map<int, std::string> friendlyNames() {
     std::map<int, std::string> names;
     const HDEVINFO devices =
-        ::SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+        ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE) {
         return names;
     }
@@ -94,24 +94,24 @@ std::map<int, std::string> friendlyNames() {
         if (key == INVALID_HANDLE_VALUE) {
             continue;
         }
-        char portName[64] = {};
-        DWORD length = sizeof portName - 1;
+        wchar_t portName[64] = {};
+        DWORD length = sizeof portName - sizeof portName[0];
         DWORD type = 0;
         const bool named =
-            ::RegQueryValueExA(key, "PortName", nullptr, &type, reinterpret_cast<BYTE*>(portName),
+            ::RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(portName),
                                &length) == ERROR_SUCCESS &&
             type == REG_SZ;
         ::RegCloseKey(key);
-        const auto number = named ? numberOf(portName) : std::nullopt;
+        const auto number = named ? numberOf(utf8FromWide(portName)) : std::nullopt;
         if (!number) {
             continue;
         }
-        char friendly[256] = {};
-        if (::SetupDiGetDeviceRegistryPropertyA(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
+        wchar_t friendly[256] = {};
+        if (::SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
                                                 reinterpret_cast<BYTE*>(friendly),
-                                                sizeof friendly - 1, nullptr) &&
-            friendly[0] != '\0') {
-            names[*number] = friendly;
+                                                sizeof friendly - sizeof friendly[0], nullptr) &&
+            friendly[0] != L'\0') {
+            names[*number] = utf8FromWide(friendly);
         }
     }
     ::SetupDiDestroyDeviceInfoList(devices);

@@ -83,6 +83,12 @@ public:
     // An empty queue gives NoData.
     SerialResult read(std::uint8_t* buffer, std::size_t max);
 
+    // Says that a reply of `count` bytes is coming. On Windows the wait handle
+    // is then signalled once when all of it is in (not once a byte), and a read()
+    // before that takes what came so far and ends the request; call it again
+    // for the rest. Elsewhere nothing changes.
+    void expectBytes(std::size_t count);
+
     // Writes all `size` bytes, waiting for room in the driver's queue if need be.
     SerialResult write(const std::uint8_t* data, std::size_t size);
 
@@ -115,7 +121,7 @@ private:
         void operator()(Native* native) const;
     };
     std::unique_ptr<Native, NativeDeleter> m_native;
-    SerialResult armRead();
+    SerialResult armRead(std::size_t count, bool forReply = false);
     SerialResult lost(unsigned long error);
 #else
     int m_fd = -1;

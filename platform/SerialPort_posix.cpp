@@ -196,6 +196,10 @@ void SerialPort::close() {
     m_gone = false;
 }
 
+void SerialPort::expectBytes(std::size_t) {
+    // poll() wakes once for what arrived together; nothing to ask in advance.
+}
+
 SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
     if (auto refused = unusable()) {
         return *refused;

@@ -1,31 +1,42 @@
 // The serial line on Windows: `\\.\COMn` opened exclusively for overlapped I/O.
 //
-// Readiness comes from one pending overlapped read of a single byte: its event
-// is the wait handle, signalled when a byte has come or the line failed. Reads
-// take that byte first and then only what ClearCommError says is queued, so
-// that no read ever waits. The read time-outs are all zero ("wait until every
-// requested byte is there"): the pending read then really waits, and a read of
-// bytes already queued ends at once. WaitCommEvent is not used.
+// Readiness comes from one pending overlapped read: its event is the wait
+// handle, signalled when the read has all it asked for or the line failed.
+// Between replies it asks for a single byte. A caller that knows how long the
+// coming reply is says so (expectBytes): the pending read then asks for the
+// whole reply, so that Windows completes it once rather than once a byte, and a
+// read() before it is complete (at the caller's tick) cancels it and takes what
+// came so far. Reads take those bytes first and then what ClearCommError says is
+// queued. The read time-outs are all zero ("wait until every requested byte is
+// there"): the pending read then really waits. WaitCommEvent is not used.
 #include "SerialPort.h"
 
+#include "CommState_win.h"
 #include "PortHolder.h"
+#include "SerialErrors_win.h"
 #include "WindowsErrorText.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace platform {
 
 struct SerialPort::Native {
+    static constexpr DWORD kLongestPendingRead = 512;
+
     HANDLE port = INVALID_HANDLE_VALUE;
     HANDLE readEvent = nullptr;      // the pending read's event, manual reset
     HANDLE transferEvent = nullptr;  // for reads of queued bytes and for writes
     OVERLAPPED pending{};
-    bool reading = false;    // the one-byte read is in flight
-    bool byteReady = false;  // it ended with a byte that nobody took yet
-    std::uint8_t byte = 0;
+    bool reading = false;   // the pending read is in flight
+    DWORD asked = 0;        // how many bytes it asks for
+    bool forReply = false;  // it asks for a reply announced by expectBytes
+    std::uint8_t incoming[kLongestPendingRead] = {};
+    std::string ready;        // bytes the pending read took that nobody took yet
+    bool endedEmpty = false;  // it ended with no byte, no error and no cancel
 
     ~Native() {
         if (port != INVALID_HANDLE_VALUE) {
@@ -42,17 +53,34 @@ struct SerialPort::Native {
             }
         }
     }
+
+    // Ends the pending read, cancelled first when `cancel`, and keeps its bytes.
+    // The error it ended with, 0 when none (a cancel of ours is none).
+    DWORD finishPending(bool cancel) {
+        if (!reading) {
+            return 0;
+        }
+        if (cancel) {
+            ::CancelIoEx(port, &pending);
+        }
+        DWORD got = 0;
+        const bool ended = ::GetOverlappedResult(port, &pending, &got, cancel ? TRUE : FALSE);
+        const DWORD error = ended ? 0 : ::GetLastError();
+        if (!ended && error == ERROR_IO_INCOMPLETE) {
+            return error;  // still in flight
+        }
+        reading = false;
+        ready.append(reinterpret_cast<const char*>(incoming), got);
+        endedEmpty = ended && got == 0 && !cancel;
+        return cancel && error == ERROR_OPERATION_ABORTED ? 0 : error;
+    }
 };
 
 void SerialPort::NativeDeleter::operator()(Native* native) const {
     delete native;
 }
 
-namespace {
-
-// Errors that USB serial drivers (and Wine, for a hung-up pseudo-terminal)
-// give once the device is no longer there.
-bool isHangUp(DWORD error) {
+bool isHangUpError(unsigned long error) {
     switch (error) {
         case ERROR_BROKEN_PIPE:
         case ERROR_NOT_READY:
@@ -61,10 +89,51 @@ bool isHangUp(DWORD error) {
         case ERROR_DEVICE_NOT_CONNECTED:
         case ERROR_DEVICE_REMOVED:
         case ERROR_FILE_NOT_FOUND:
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_ACCESS_DENIED:
             return true;
         default:
             return false;
     }
+}
+
+namespace {
+
+// How many bytes the driver says are queued; nothing when it does not say.
+// Some virtual COM drivers fail ClearCommError on a healthy port: only a
+// hang-up error from it counts as a lost line (`hungUp`).
+std::optional<DWORD> queuedBytes(HANDLE port, bool* hungUp) {
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (::ClearCommError(port, &errors, &status)) {
+        return status.cbInQue;
+    }
+    if (hungUp) {
+        *hungUp = isHangUpError(::GetLastError());
+    }
+    return std::nullopt;
+}
+
+// How long a read of bytes the driver says are queued may take: a driver that
+// overstates its queue must not hold the reader.
+constexpr DWORD kQueuedReadMs = 100;
+
+// Reads `wanted` bytes the driver says are queued: at once on an honest driver,
+// and no longer than kQueuedReadMs on one that overstates its queue (the read is
+// then cancelled and keeps what it got). Errors show in the next read.
+std::size_t readQueued(HANDLE port, HANDLE transferEvent, std::uint8_t* buffer, DWORD wanted) {
+    OVERLAPPED transfer{};
+    transfer.hEvent = transferEvent;  // ReadFile resets it as the read begins
+    if (!::ReadFile(port, buffer, wanted, nullptr, &transfer) &&
+        ::GetLastError() != ERROR_IO_PENDING) {
+        return 0;
+    }
+    if (::WaitForSingleObject(transferEvent, kQueuedReadMs) != WAIT_OBJECT_0) {
+        ::CancelIoEx(port, &transfer);  // what it read so far still counts
+    }
+    DWORD got = 0;
+    (void)::GetOverlappedResult(port, &transfer, &got, TRUE);
+    return got;
 }
 
 // How long a read waits for the pending read to take a byte that is queued.
@@ -145,7 +214,7 @@ SerialResult SerialPort::open(const std::string& path) {
     (void)::SetupComm(port, 4096, 4096);
     m_native = std::move(native);
     m_gone = false;
-    if (SerialResult armed = armRead(); !armed.ok()) {
+    if (SerialResult armed = armRead(1); !armed.ok()) {
         close();
         return armed;
     }
@@ -159,32 +228,12 @@ SerialResult SerialPort::configure(const LineSettings& settings) {
     if (!supportedBaud(settings.baud)) {
         return {SerialStatus::Failed, 0, "unsupported baud rate"};
     }
-    // The fields are set one by one: BuildCommDCB's settings text is parsed
-    // differently from one system to the next.
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(m_native->port, &dcb)) {
+    DCB current{};
+    current.DCBlength = sizeof current;
+    if (!::GetCommState(m_native->port, &current)) {
         return lost(::GetLastError());
     }
-    dcb.BaudRate = settings.baud;
-    dcb.ByteSize = static_cast<BYTE>(std::clamp(settings.dataBits, 5, 8));
-    dcb.Parity = settings.parity == Parity::None   ? NOPARITY
-                 : settings.parity == Parity::Even ? EVENPARITY
-                                                   : ODDPARITY;
-    dcb.StopBits = settings.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
-    dcb.fBinary = TRUE;
-    dcb.fParity = settings.parity != Parity::None;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fAbortOnError = FALSE;
+    DCB dcb = commStateFor(current, settings);
     if (!::SetCommState(m_native->port, &dcb) || !setTimeouts(m_native->port, settings.baud)) {
         return lost(::GetLastError());
     }
@@ -199,13 +248,15 @@ void SerialPort::close() {
     m_gone = false;
 }
 
-SerialResult SerialPort::armRead() {
+SerialResult SerialPort::armRead(std::size_t count, bool forReply) {
     Native& n = *m_native;
-    n.byteReady = false;
-    ::ResetEvent(n.readEvent);
+    n.endedEmpty = false;
+    n.forReply = forReply;
+    // ReadFile itself resets the event as the read begins.
     n.pending = OVERLAPPED{};
     n.pending.hEvent = n.readEvent;
-    if (::ReadFile(n.port, &n.byte, 1, nullptr, &n.pending)) {
+    n.asked = static_cast<DWORD>(std::clamp<std::size_t>(count, 1, Native::kLongestPendingRead));
+    if (::ReadFile(n.port, n.incoming, n.asked, nullptr, &n.pending)) {
         n.reading = true;  // done at once; the event is set and the result waits
         return {};
     }
@@ -220,6 +271,31 @@ SerialResult SerialPort::armRead() {
     return lost(error);
 }
 
+void SerialPort::expectBytes(std::size_t count) {
+    if (!m_native || m_gone) {
+        return;
+    }
+    Native& n = *m_native;
+    count = std::min<std::size_t>(count, Native::kLongestPendingRead);
+    if (count == 0 || !n.ready.empty()) {
+        return;
+    }
+    if (n.reading && n.asked == count) {
+        n.forReply = true;  // the read pending asks for just that
+        return;
+    }
+    if (n.reading) {
+        if (const DWORD error = n.finishPending(true); error != 0) {
+            (void)lost(error);  // the next read reports it
+            return;
+        }
+        if (!n.ready.empty() || n.endedEmpty) {
+            return;  // a byte came meanwhile: the caller reads it first
+        }
+    }
+    (void)armRead(count, true);  // a failure shows in the next read
+}
+
 SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
     if (auto refused = unusable()) {
         return *refused;
@@ -228,86 +304,82 @@ SerialResult SerialPort::read(std::uint8_t* buffer, std::size_t max) {
         return {};
     }
     Native& n = *m_native;
-    if (!n.reading && !n.byteReady) {
-        if (SerialResult armed = armRead(); !armed.ok()) {
+    if (!n.reading && n.ready.empty() && !n.endedEmpty) {
+        if (SerialResult armed = armRead(1); !armed.ok()) {
             return armed;
         }
     }
     if (n.reading) {
-        DWORD got = 0;
-        bool ended = ::GetOverlappedResult(n.port, &n.pending, &got, FALSE);
-        if (!ended && ::GetLastError() == ERROR_IO_INCOMPLETE) {
+        DWORD error = n.finishPending(false);
+        if (error == ERROR_IO_INCOMPLETE && n.forReply) {
+            // A whole reply was asked for and has not all come: the caller's
+            // tick. Its bytes so far are taken, the rest asked for again later.
+            error = n.finishPending(true);
+        } else if (error == ERROR_IO_INCOMPLETE) {
             // Bytes may already be queued while the pending read has not been
             // handed one yet (its completion comes a moment later): a reader
             // taking a frame byte by byte must not see a gap there.
-            COMSTAT status{};
-            DWORD errors = 0;
-            if (!::ClearCommError(n.port, &errors, &status)) {
-                return lost(::GetLastError());
+            bool hungUp = false;
+            const std::optional<DWORD> queued = queuedBytes(n.port, &hungUp);
+            if (hungUp) {
+                return lost(ERROR_DEVICE_NOT_CONNECTED);
             }
-            if (status.cbInQue == 0 ||
+            if (queued.value_or(0) == 0 ||
                 ::WaitForSingleObject(n.readEvent, kHandOverMs) != WAIT_OBJECT_0) {
                 return {SerialStatus::NoData, 0, {}};
             }
-            ended = ::GetOverlappedResult(n.port, &n.pending, &got, FALSE);
-        }
-        if (ended) {
-            n.reading = false;
-            n.byteReady = got == 1;
-        } else {
-            const DWORD error = ::GetLastError();
+            error = n.finishPending(false);
             if (error == ERROR_IO_INCOMPLETE) {
                 return {SerialStatus::NoData, 0, {}};
             }
-            n.reading = false;
+        }
+        if (error != 0) {
             return lost(error);
         }
     }
-    std::size_t done = 0;
-    if (!n.byteReady) {
+    if (n.ready.empty()) {
         // The pending read ended without a byte and without an error: only a
-        // line that has gone does that with these time-outs.
-        COMSTAT status{};
-        DWORD errors = 0;
-        if (!::ClearCommError(n.port, &errors, &status)) {
-            return lost(::GetLastError());
+        // line that has gone does that with these time-outs. A cancelled one
+        // merely starts again.
+        if (n.endedEmpty) {
+            bool hungUp = false;
+            (void)queuedBytes(n.port, &hungUp);
+            if (hungUp) {
+                return lost(ERROR_DEVICE_NOT_CONNECTED);
+            }
         }
-        const SerialResult armed = armRead();
+        const SerialResult armed = armRead(1);
         return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
     }
-    buffer[done++] = n.byte;
-    n.byteReady = false;
+    std::size_t done = std::min(max, n.ready.size());
+    std::copy_n(n.ready.data(), done, buffer);
+    n.ready.erase(0, done);
+    if (!n.ready.empty()) {
+        return {SerialStatus::Ok, done, {}};  // the event stays set for the rest
+    }
+    if (n.forReply) {
+        // The reply's reader announces the next one; until then nothing is
+        // asked for (the event stays set, so a wait without an announcement
+        // comes straight back here and starts the one-byte read).
+        return {SerialStatus::Ok, done, {}};
+    }
     // The next one-byte read starts at once. Between the bytes of a paced line
     // it stays pending, and that is all this read costs; when it ends at once,
     // more bytes are queued and are taken together.
-    if (SerialResult armed = armRead(); !armed.ok()) {
+    if (SerialResult armed = armRead(1); !armed.ok()) {
         return {SerialStatus::Ok, done, {}};  // the next read reports the failure
     }
-    DWORD got = 0;
-    if (done == max || !::GetOverlappedResult(n.port, &n.pending, &got, FALSE)) {
+    if (done == max || n.finishPending(false) != 0 || n.ready.empty()) {
         return {SerialStatus::Ok, done, {}};
     }
-    n.reading = false;
-    if (got == 1) {
-        buffer[done++] = n.byte;
-    }
-    COMSTAT status{};
-    DWORD errors = 0;
-    const DWORD wanted = ::ClearCommError(n.port, &errors, &status)
-                             ? static_cast<DWORD>(std::min<std::size_t>(max - done, status.cbInQue))
-                             : 0;
+    buffer[done++] = static_cast<std::uint8_t>(n.ready[0]);
+    n.ready.clear();
+    const DWORD wanted = static_cast<DWORD>(
+        std::min<std::size_t>(max - done, queuedBytes(n.port, nullptr).value_or(0)));
     if (wanted > 0) {
-        OVERLAPPED transfer{};
-        transfer.hEvent = n.transferEvent;
-        ::ResetEvent(n.transferEvent);
-        // The bytes are queued already, so this ends at once.
-        const bool started = ::ReadFile(n.port, buffer + done, wanted, nullptr, &transfer) ||
-                             ::GetLastError() == ERROR_IO_PENDING;
-        if (started && ::GetOverlappedResult(n.port, &transfer, &got, TRUE)) {
-            done += got;
-        }
+        done += readQueued(n.port, n.transferEvent, buffer + done, wanted);
     }
-    (void)armRead();  // a failure shows in the next read
+    (void)armRead(1);  // a failure shows in the next read
     return {SerialStatus::Ok, done, {}};
 }
 
@@ -320,8 +392,7 @@ SerialResult SerialPort::write(const std::uint8_t* data, std::size_t size) {
     while (done < size) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 16));
         OVERLAPPED transfer{};
-        transfer.hEvent = n.transferEvent;
-        ::ResetEvent(n.transferEvent);
+        transfer.hEvent = n.transferEvent;  // WriteFile resets it as the write begins
         DWORD written = 0;
         // The write time-outs end a write that cannot drain; until then this sleeps.
         const bool started = ::WriteFile(n.port, data + done, chunk, nullptr, &transfer) ||
@@ -344,20 +415,16 @@ SerialResult SerialPort::purgeInput() {
         return *refused;
     }
     Native& n = *m_native;
-    // The pending read holds a byte of the queue too: end it, drop what it took.
-    if (n.reading) {
-        DWORD ignored = 0;
-        ::CancelIoEx(n.port, &n.pending);
-        ::GetOverlappedResult(n.port, &n.pending, &ignored, TRUE);
-        n.reading = false;
-    }
-    n.byteReady = false;
+    // The pending read holds bytes of the queue too: end it, drop what it took.
+    (void)n.finishPending(true);
+    n.ready.clear();
+    n.endedEmpty = false;
     if (!::PurgeComm(n.port, PURGE_RXABORT | PURGE_RXCLEAR)) {
         const DWORD error = ::GetLastError();
-        (void)armRead();
+        (void)armRead(1);
         return lost(error);
     }
-    return armRead();
+    return armRead(1);
 }
 
 SerialResult SerialPort::purgeOutput() {
@@ -381,11 +448,11 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
         return *refused;
     }
     Native& n = *m_native;
-    if (n.byteReady) {
+    if (!n.ready.empty()) {
         return {};
     }
     if (!n.reading) {
-        if (SerialResult armed = armRead(); !armed.ok()) {
+        if (SerialResult armed = armRead(1); !armed.ok()) {
             return armed;
         }
     }
@@ -394,35 +461,34 @@ SerialResult SerialPort::waitReadable(int timeoutMs) {
     if (waited != WAIT_OBJECT_0) {
         return {SerialStatus::NoData, 0, {}};
     }
-    DWORD got = 0;
-    if (::GetOverlappedResult(n.port, &n.pending, &got, FALSE)) {
-        n.reading = false;
-        n.byteReady = got == 1;
-        if (n.byteReady) {
-            return {};
-        }
-        // No byte and no error: the line has gone, or the read must start again.
-        COMSTAT status{};
-        DWORD errors = 0;
-        if (!::ClearCommError(n.port, &errors, &status)) {
-            return lost(::GetLastError());
-        }
-        const SerialResult armed = armRead();
-        return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
-    }
-    const DWORD error = ::GetLastError();
+    const DWORD error = n.finishPending(false);
     if (error == ERROR_IO_INCOMPLETE) {
         return {SerialStatus::NoData, 0, {}};
     }
-    n.reading = false;
-    return lost(error);
+    if (error != 0) {
+        return lost(error);
+    }
+    if (!n.ready.empty()) {
+        return {};
+    }
+    // No byte and no error: the line has gone, or the read must start again.
+    bool hungUp = false;
+    (void)queuedBytes(n.port, &hungUp);
+    if (hungUp) {
+        return lost(ERROR_DEVICE_NOT_CONNECTED);
+    }
+    const SerialResult armed = armRead(1);
+    return armed.ok() ? SerialResult{SerialStatus::NoData, 0, {}} : armed;
 }
 
 SerialResult SerialPort::lost(unsigned long error) {
-    // After a hang-up some reads merely find nothing; ClearCommError tells.
-    COMSTAT status{};
-    DWORD errors = 0;
-    if (isHangUp(error) || (m_native && !::ClearCommError(m_native->port, &errors, &status))) {
+    // After a hang-up some calls fail with an error of their own; ClearCommError
+    // tells, but only by a hang-up error: some drivers fail it on a healthy port.
+    bool hungUp = false;
+    if (!isHangUpError(error) && m_native) {
+        (void)queuedBytes(m_native->port, &hungUp);
+    }
+    if (isHangUpError(error) || hungUp) {
         m_gone = true;
         return {SerialStatus::Gone, 0, windowsErrorText(error)};
     }
@@ -431,7 +497,7 @@ SerialResult SerialPort::lost(unsigned long error) {
 
 SerialResult SerialPort::failure(int error) {
     const auto code = static_cast<DWORD>(error);
-    if (isHangUp(code)) {
+    if (isHangUpError(code)) {
         m_gone = true;
         return {SerialStatus::Gone, 0, windowsErrorText(code)};
     }

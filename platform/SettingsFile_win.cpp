@@ -6,13 +6,15 @@
 #include <system_error>
 
 #include "SettingsFile.h"
+#include "Utf8Path.h"
 
 namespace platform {
 
 SettingsText readSettingsFile(const std::string& path) {
     namespace fs = std::filesystem;
+    const fs::path file = pathFromUtf8(path);  // wide: any letters in the user's folder
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) {
         return {};
     }
@@ -25,7 +27,7 @@ SettingsText readSettingsFile(const std::string& path) {
     if (!fs::is_regular_file(status)) {
         return refusedSettingsFile(path, "it is not a regular file");
     }
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         return refusedSettingsFile(path, "it cannot be opened");
     }

@@ -1,4 +1,4 @@
-// The system's own words for a Win32 error code, without the trailing line
+// The system's own words for a Win32 error code as UTF-8, without the trailing line
 // break and full stop, so that they read well inside our messages.
 #pragma once
 

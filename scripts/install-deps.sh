@@ -35,6 +35,10 @@ windows_packages=(
   xvfb xauth xdotool xclip
   # the Windows installer (wixl) and the checks of both Windows packages
   wixl unzip
+  # pictures of the windows (xwd; xwdtopnm and pnmtopng)
+  x11-apps netpbm
+  # Tahoma for the Wine folder, the font Windows dialogs are drawn in
+  fonts-wine
 )
 if [ "${1:-}" = windows ]; then
   packages+=("${windows_packages[@]}")
@@ -61,9 +65,11 @@ fi
 
 # The static Qt 6.4.2 for Windows, built with the same MinGW-w64 (see
 # shared/toolchains/README.md beside this tree). Its CMake files expect /opt.
+# The checksum of the tarball it came from is kept beside it: a changed tarball
+# (a newer build, e.g. one with QtTest) is extracted afresh.
+qt_stamp=/opt/qt6-mingw64/.kelo-tarball.sha256
 install_windows_qt() {
-  local tarball=${KELO_QT_MINGW_TARBALL:-} candidate
-  [ -f /opt/qt6-mingw64/lib/cmake/Qt6/qt.toolchain.cmake ] && return 0
+  local tarball=${KELO_QT_MINGW_TARBALL:-} candidate wanted=""
   if [ -z "$tarball" ]; then
     for candidate in "$here/../shared/toolchains" "$here/../../shared/toolchains"; do
       if [ -f "$candidate/qt6-mingw64.tar.xz" ]; then
@@ -72,16 +78,36 @@ install_windows_qt() {
       fi
     done
   fi
+  if [ -n "$tarball" ] && [ -f "$tarball.sha256" ]; then
+    wanted=$(cut -d' ' -f1 "$tarball.sha256")
+  fi
+  if [ -f /opt/qt6-mingw64/lib/cmake/Qt6/qt.toolchain.cmake ]; then
+    # Kept when it came from this tarball, or when there is no tarball to compare.
+    if [ -z "$wanted" ] || [ "$(cat "$qt_stamp" 2>/dev/null)" = "$wanted" ]; then
+      return 0
+    fi
+    # A copy from before the stamp: the first tarball had no QtTest, the
+    # current one has; one with QtTest is taken as the current one.
+    if [ ! -f "$qt_stamp" ] && [ -d /opt/qt6-mingw64/lib/cmake/Qt6Test ]; then
+      echo "$wanted" | $sudo tee "$qt_stamp" >/dev/null
+      return 0
+    fi
+    echo "The static Qt in /opt/qt6-mingw64 is not from $tarball: extracting it again"
+  fi
   if [ -z "$tarball" ]; then
     echo "The static Qt for Windows is missing: put qt6-mingw64.tar.xz in ../shared/toolchains" >&2
     echo "or name it in KELO_QT_MINGW_TARBALL (build-qt6-mingw64.sh there makes it)." >&2
     return 1
   fi
-  if [ -f "$tarball.sha256" ]; then
-    echo "$(cut -d' ' -f1 "$tarball.sha256")  $tarball" | sha256sum --quiet -c -
+  if [ -n "$wanted" ]; then
+    echo "$wanted  $tarball" | sha256sum --quiet -c -
   fi
   echo "Extracting $tarball into /opt"
+  $sudo rm -rf /opt/qt6-mingw64
   $sudo tar -C /opt -xJf "$tarball"
+  if [ -n "$wanted" ]; then
+    echo "$wanted" | $sudo tee "$qt_stamp" >/dev/null
+  fi
 }
 if [ "${1:-}" = windows ]; then
   install_windows_qt

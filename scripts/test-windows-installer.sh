@@ -63,12 +63,9 @@ wait_for() {
   return 1
 }
 
-# The files both packages must hold: kelo-config-cli.exe once the Windows build makes it.
-expected=(kelo-config.exe kelofw.exe kelofw-cli.exe "kelo manual.pdf" LICENSE.txt README.txt)
-if find "$win" -name kelo-config-cli.exe -not -path "*/msi-stage/*" -not -path "*/_CPack_Packages/*" |
-  grep -q .; then
-  expected+=(kelo-config-cli.exe)
-fi
+# The files both packages must hold.
+expected=(kelo-config.exe kelofw.exe kelofw-cli.exe kelo-config-cli.exe "kelo manual.pdf" LICENSE.txt
+          README.txt)
 programs=()
 for file in "${expected[@]}"; do
   [[ "$file" != *.exe ]] || programs+=("$file")

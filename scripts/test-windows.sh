@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows programs, cross-built with MinGW-w64 and tested under Wine:
 #  1. the unit tests that need no pseudo-terminal, one Wine process per test program;
-#  2. kelofw-cli.exe and kelo-link-demo.exe against the native simulators, whose
-#     pseudo-terminals Wine sees as COM ports (HKLM\Software\Wine\Ports);
-#  3. both windows on a private X server, driven with xdotool as a person would;
+#  2. kelofw-cli.exe, kelo-config-cli.exe and kelo-link-demo.exe against the native
+#     simulators, whose pseudo-terminals Wine sees as COM ports (the CTest cases
+#     labelled "wine", winetests/wine-case.sh);
+#  3. both windows on a private X server, driven with xdotool as a person would,
+#     in a Wine folder with the fonts of a Windows desktop (Tahoma);
 #  4. the Windows zip (CPack);
 #  5. the Windows installer in a fresh Wine folder (scripts/test-windows-installer.sh).
 # It prints the uploader's CPU share during a paced upload and how long it took.
@@ -17,9 +19,10 @@ began=$(date +%s)
 scripts/install-deps.sh windows
 native=build/default
 sim=$PWD/$native/tools/kelo-sim
-if [ ! -x "$sim" ]; then
+# The native simulator, and the Linux kelo-config-cli the .exe is compared with.
+if [ ! -x "$sim" ] || [ ! -x "$native/config/cli/kelo-config-cli" ]; then
   cmake --preset default >/dev/null
-  cmake --build --preset default -j"$(nproc)" --target kelo-sim
+  cmake --build --preset default -j"$(nproc)" --target kelo-sim kelo-config-cli
 fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
@@ -30,11 +33,19 @@ export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 background=()
 cleanup() {
-  local pid
+  local pid com
   for pid in "${background[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  # The COM ports of the windows' step lead into this run's folder: gone with it.
+  if [ -n "${ports_mapped:-}" ]; then
+    for com in 5 6; do
+      scripts/wine-run.sh reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\KeloSim$com" /f \
+        >/dev/null 2>&1 </dev/null || true
+      rm -f "$WINEPREFIX/dosdevices/com$com"
+    done
+  fi
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -55,9 +66,8 @@ fail() {
       echo "window $id '$(xdotool getwindowname "$id")'" >&2
     done
     if [ -n "${id:-}" ]; then
-      xdotool windowfocus "$id" key ctrl+c 2>/dev/null || true
-      sleep 0.3
-      timeout 5 xclip -o -selection clipboard >&2 2>/dev/null || true
+      xdotool windowfocus "$id" 2>/dev/null || true
+      copied >&2 || true
     fi
     if [ -n "${KELO_SCREENSHOTS:-}" ]; then
       xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$KELO_SCREENSHOTS/failure.png" || true
@@ -91,13 +101,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "=== Making the Wine folder $WINEPREFIX ==="
   scripts/wine-run.sh wineboot -i >/dev/null 2>&1
 fi
-for com in 5 6; do
-  ln -sfn /dev/null "$work/com$com"  # pointed at a simulator's line below
-  scripts/wine-run.sh reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /d "$work/com$com" /f \
-    >/dev/null 2>&1
+# The dialog font of a Windows desktop (Debian's fonts-wine): without it Qt
+# finds no font for its fields under Wine and draws them empty.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+  [ -f "$font" ] || fail "missing $font (Debian's fonts-wine)"
+  cmp -s "$font" "$fonts/$(basename "$font")" || cp "$font" "$fonts/"
 done
-# Wine reads the Ports key when its server starts; a server kept running then
-# saves every later program the start-up.
+# A server kept running saves every later program the start-up.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 "$wineserver" -p >/dev/null 2>&1
@@ -108,10 +119,20 @@ scripts/wine-run.sh wineboot >/dev/null 2>&1 </dev/null
 # --- 1. Unit tests ---
 if step unit; then
   echo "=== Windows unit tests under Wine ==="
-  ctest --preset windows -j"$(nproc)"
+  ctest --preset windows -j"$(nproc)" -LE wine
 fi
 
 # --- 2. Command-line programs against the native simulators ---
+if step cli; then
+  echo "=== Windows command-line programs under Wine against the native simulators ==="
+  status=0
+  # One at a time: the link and the paced upload keep to their timing only alone.
+  ctest --preset windows -L wine -V >"$work/wine-cases.log" 2>&1 || status=$?
+  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|Paced upload' "$work/wine-cases.log" | sed 's/^[0-9]*: //'
+  [ "$status" -eq 0 ] || fail "Windows command-line cases: $(grep -A20 'FAILED' "$work/wine-cases.log" | head -40)"
+fi
+
+# Simulators for the windows (below).
 sim_pid=""
 # start_sim COM MODE [OPTIONS...]: kelo-sim on a pseudo-terminal (registered in
 # a private ports.ini), with Wine's COMn link pointed at its line.
@@ -121,14 +142,14 @@ start_sim() {
   shift 2
   sim_runs=$((sim_runs + 1))
   log=$work/sim$sim_runs.log
-  XDG_CONFIG_HOME=$work/xdg "$sim" "$mode" --com "$com" "$@" >"$log" 2>&1 &
+  # Line by line, so that its trace can be waited on.
+  XDG_CONFIG_HOME=$work/xdg stdbuf -oL "$sim" "$mode" --com "$com" "$@" >"$log" 2>&1 &
   sim_pid=$!
+  sim_log=$log
   background+=("$sim_pid")
-  for ((i = 0; i < 100; i++)); do
-    sleep 0.1
-    line=$(sed -n "s|^COM$com \(/.*\)$|\1|p" "$log" 2>/dev/null)
-    [ -z "$line" ] || break
-  done
+  # It names its line as soon as it runs.
+  wait_for 10 grep -q "^COM$com /" "$log" || true
+  line=$(sed -n "s|^COM$com \(/.*\)$|\1|p" "$log" 2>/dev/null)
   [ -n "$line" ] || fail "kelo-sim did not start: $(cat "$log")"
   ln -sfn "$line" "$work/com$com"
 }
@@ -155,83 +176,22 @@ make_hex() {
 }
 make_hex >"$work/fw.hex"
 hex_windows="Z:${work//\//\\}\\fw.hex"
-cli=$win/uploader/cli/kelofw-cli.exe
-
-# A stuck upload must fail the test, not hang it.
-# Its text comes with Windows line ends, taken off here.
-run_cli() {
-  local status=0
-  timeout 300 scripts/wine-run.sh "$cli" "$hex_windows" "$@" >"$work/cli.out" 2>"$work/cli.err" \
-    </dev/null || status=$?
-  sed -i 's/\r$//' "$work/cli.out" "$work/cli.err"
-  return "$status"
-}
-
-if step cli; then
-echo "=== kelofw-cli.exe: full upload with verify ==="
-start_sim 5 boot
-run_cli COM5 --yes || fail "kelofw-cli.exe upload: $(cat "$work/cli.out" "$work/cli.err")"
-for expected in "Device: KELOINT" "Verifying...OK" "Setting lock bits...OK" \
-  "Firmware has been successfully uploaded"; do
-  grep -qF "$expected" "$work/cli.out" || fail "kelofw-cli.exe: missing '$expected': $(cat "$work/cli.out")"
-done
-stop_sim
-
-echo "=== kelofw-cli.exe: a board that refuses to erase ==="
-start_sim 5 boot --wrong-reply e:1
-status=0
-run_cli COM5 --yes || status=$?
-[ "$status" -eq 1 ] || fail "kelofw-cli.exe ended with $status, not 1"
-grep -qx "Cannot erase device" "$work/cli.err" || fail "kelofw-cli.exe: $(cat "$work/cli.err")"
-stop_sim
-
-echo "=== kelofw-cli.exe: the line hangs up in the middle of the upload ==="
-start_sim 5 boot --hang-up-after 40
-status=0
-run_cli COM5 --yes || status=$?
-[ "$status" -eq 1 ] || fail "kelofw-cli.exe after a hang-up ended with $status, not 1: $(cat "$work/cli.err")"
-grep -q "Firmware has been successfully uploaded" "$work/cli.out" && fail "success reported after a hang-up"
-stop_sim
-
-echo "=== kelofw-cli.exe: paced upload (19200 baud) ==="
-# CPU seconds of the Wine servers (this user's), which carry every Wine call.
-server_cpu() {
-  local pid total=0
-  for pid in $(pgrep -u "$(id -u)" -x 'wineserver|wineserver64'); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
-start_sim 5 boot --paced
-TIMEFORMAT='%R %U %S'
-server_before=$(server_cpu)
-{ time run_cli COM5 --yes; } 2>"$work/time" || fail "paced upload: $(cat "$work/cli.out" "$work/cli.err")"
-server_after=$(server_cpu)
-read -r wall user system <"$work/time"
-awk -v w="$wall" -v u="$user" -v s="$system" -v server=$((server_after - server_before)) \
-  -v tick="$(getconf CLK_TCK)" 'BEGIN {
-  printf "Paced upload under Wine: %.1f s; kelofw-cli.exe CPU %.2f s (%.1f %% of wall time, Wine start-up included); Wine server %.2f s\n",
-    w, u + s, 100 * (u + s) / w, server / tick
-}'
-stop_sim
-
-echo "=== kelo-link-demo.exe against kelo-sim device ==="
-start_sim 6 device
-# At the window's own link tick: a shorter one leaves Wine's slower round trips no room.
-scripts/wine-run.sh "$win/tools/linkdemo/kelo-link-demo.exe" COM6 --timeout 120 \
-  >"$work/demo.out" 2>&1 </dev/null || fail "kelo-link-demo.exe: $(cat "$work/demo.out")"
-sed -i 's/\r$//' "$work/demo.out"
-for expected in 'STATUS: Link is live  (Firmware Rev = 3v07)' '(*) SysOk' \
-  'Event = System Power-Up at' '***Inputs = ' 'Machine name "Kelo Demo Unit  "'; do
-  grep -qF -- "$expected" "$work/demo.out" || fail "kelo-link-demo.exe: missing '$expected': $(cat "$work/demo.out")"
-done
-stop_sim
-
-fi
 
 # --- 3. The windows ---
 if step gui; then
 echo "=== The windows under Wine on a private X server ==="
+
+# COM5 and COM6 on stable links, each pointed at a simulator's line below, and
+# listed among the ports present. No fixed mapping of Wine's may point them
+# elsewhere when its device manager starts again.
+ports_mapped=1
+for com in 5 6; do
+  ln -sfn /dev/null "$work/com$com"
+  scripts/wine-run.sh reg delete 'HKLM\Software\Wine\Ports' /v "COM$com" /f >/dev/null 2>&1 </dev/null || true
+  scripts/wine-run.sh reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\KeloSim$com" \
+    /d "COM$com" /f >/dev/null 2>&1 </dev/null || fail "COM$com cannot be listed"
+  ln -sfn "$work/com$com" "$WINEPREFIX/dosdevices/com$com"
+done
 
 # The visible windows whose title matches, oldest first.
 windows_named() {
@@ -249,39 +209,48 @@ new_window() {
   done
   return 1
 }
-# What the focused window copied with Ctrl+C (a message box copies its text).
+# Waits until the window with this id is no longer shown.
+window_gone() {
+  wait_for 20 bash -c "! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx '$1'"
+}
+# What the focused window copied with Ctrl+C (a message box copies its text,
+# a field its selection): the clipboard is emptied first and read once it
+# holds something.
 copied() {
+  printf '' | xclip -selection clipboard
   xdotool key ctrl+c
-  sleep 0.3
+  wait_for 3 bash -c 'timeout 2 xclip -o -selection clipboard 2>/dev/null | grep -q .' || true
   timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
 }
-# Whether the message box with this id says the text (read with Ctrl+C,
-# again while the box is still settling).
+# Whether the message box with this id says the text (read with Ctrl+C, again
+# while the box is still settling).
 box_says() {
   local id=$1 text=$2 attempt
   for attempt in $(seq 20); do
-    xdotool windowfocus "$id" 2>/dev/null || true
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
     [[ "$(copied)" == *"$text"* ]] && return 0
-    sleep 0.25
   done
   return 1
 }
-# Types into the focused field until it holds the text: the first keys after
-# a window appears may be lost while Wine settles. The field is read back
-# through the clipboard. With a position, the field is clicked there first.
+# Types into the focused field until it holds the text: the first keys after a
+# window appears may be lost while Wine settles. The field is read back through
+# the clipboard.
 type_into_field() {
   local text=$1 attempt
-  for attempt in 1 2 3 4 5; do
-    if [ $# -eq 3 ]; then
-      xdotool mousemove --window "$main" "$2" "$3" click 1
-      sleep 0.2
-    fi
+  for attempt in 1 2 3 4 5 6 7 8; do
     xdotool key ctrl+a  # the typing replaces what the field held
     xdotool type --delay 15 "$text"
     xdotool key ctrl+a
     [ "$(copied)" = "$text" ] && return 0
   done
   return 1
+}
+# Moves the focus along the window's tab order, as a keyboard user does; the
+# window suites check that order (Exit first, then the number fields...).
+tab_to() {
+  local count=$1
+  [ "$count" -gt 0 ] || return 0
+  xdotool key --delay 20 $(printf 'Tab %.0s' $(seq "$count"))
 }
 screenshot() {
   [ -n "${KELO_SCREENSHOTS:-}" ] || return 0
@@ -295,7 +264,7 @@ app=$!
 background+=("$app")
 main=$(new_window '^Kelo Firmware Uploader$') || fail "kelofw.exe shows no window: $(cat "$work/kelofw.log")"
 xdotool windowfocus --sync "$main"
-sleep 0.5
+# The focus starts in the file name field.
 type_into_field "$hex_windows" || fail "the file name field takes no text"
 xdotool key shift+Tab  # the port list
 xdotool type --delay 50 COM5
@@ -306,7 +275,7 @@ xdotool key Return  # Yes
 done_box=$(new_window '^Kelo Firmware Uploader$' "$main" "$question") || fail "no message after the upload"
 box_says "$done_box" "successfully" || fail "kelofw.exe reports no success"
 xdotool key Return
-sleep 0.5
+window_gone "$done_box" || fail "the message after the upload stays"
 screenshot "$main" kelofw-windows.png
 kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
@@ -316,38 +285,76 @@ echo "--- kelo-config.exe connects and saves the events it shows ---"
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/kelo
 mkdir -p "$appdata"
 printf '[Kelo Config]\r\nComm Port=3\r\n' >"$appdata/Kelo Configuration.ini"
-start_sim 6 device
+start_sim 6 device --trace
 scripts/wine-run.sh "$win/config/kelo-config.exe" >"$work/config.log" 2>&1 </dev/null &
 app=$!
 background+=("$app")
 main=$(new_window '^Kelo Configuration') || fail "kelo-config.exe shows no window: $(cat "$work/config.log")"
 xdotool windowfocus --sync "$main"
-sleep 2  # the window settles into place before the first click
-# The window's layout is fixed: the COM field, Save and Exit sit at known places.
-type_into_field 6 314 54 || fail "the COM field takes no text"
+# The focus starts on Exit; Address, Retrig, BackStop and Run follow, holding
+# 2, 0, 15 and 10 on a first start; then the Remote list (Monitor is disabled)
+# and the COM field (3, from the profile written above). The first keys may be lost while Wine settles: the field
+# reached is told by what it holds.
+stop=0
+for attempt in $(seq 12); do
+  xdotool key Tab
+  xdotool key ctrl+a
+  case "$(copied)" in
+    2) stop=1 ;;
+    0) stop=2 ;;
+    15) stop=3 ;;
+    10) stop=4 ;;
+    3) stop=6 ;;  # the COM field, from the profile (the Remote list reads empty)
+    "") continue ;;
+    *) fail "a field after Exit holds '$(copied)'" ;;
+  esac
+  break
+done
+[ "$stop" -gt 0 ] || fail "the window takes no keys"
+tab_to $((6 - stop))
+type_into_field 6 || fail "the COM field takes no text"
 xdotool key Tab space  # Connect
-# Save the events as a person would, until the device's log has come in (a
-# few link ticks): each attempt into a file of its own.
+# Save the events as a person would, until the device's log has come in: each
+# attempt into a file of its own, the next once the device has answered more.
+# The focus stays on Save after each. The link runs first (Write and Read are
+# enabled again once the first answers are in).
+# Whether the simulated device has answered at least $1 requests.
+answered_at_least() {
+  [ "$(grep -c answered "$sim_log")" -ge "$1" ]
+}
+wait_for 30 answered_at_least 12 || fail "the device is not asked"
+tab_to 6  # from Connect past Write, Read, the list, Get All and Clear to Save
 events=""
 for attempt in 1 2 3 4 5 6 7 8; do
+  answered=$(grep -c answered "$sim_log" || true)
   shown=$(windows_named '')
-  xdotool mousemove --window "$main" 615 222 click 1  # Save (the events)
+  xdotool windowfocus --sync "$main"
+  xdotool key space
   dialog=$(new_window '' $shown) || fail "Save shows no file dialog"
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.5
-  xdotool type --delay 15 "Z:${work//\//\\}\\events$attempt.txt"
-  xdotool key Return
-  wait_for 20 test -e "$work/events$attempt.txt" || fail "the events were not saved"
+  # The system's file dialog: the name typed into it, again while it stays
+  # without a file (its first keys may be lost as it opens).
+  for typing in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    xdotool key ctrl+a
+    xdotool type --delay 15 "Z:${work//\//\\}\\events$attempt.txt"
+    xdotool key Return
+    wait_for 5 test -e "$work/events$attempt.txt" && break
+  done
+  [ -e "$work/events$attempt.txt" ] || fail "the events were not saved"
   if grep -q $'^Event = System Power-Up at .*\r$' "$work/events$attempt.txt"; then
     events=$work/events$attempt.txt
     break
   fi
-  sleep 2
+  window_gone "$dialog" || fail "the file dialog stays"
+  wait_for 20 answered_at_least "$((answered + 4))" ||
+    fail "the device is asked nothing more"
 done
 [ -n "$events" ] || fail "the saved events: $(cat "$work/events$attempt.txt")"
+window_gone "$dialog" || fail "the file dialog stays"
 screenshot "$main" kelo-configuration-windows.png
 shown=$(windows_named '')
-xdotool mousemove --window "$main" 609 333 click 1  # Exit
+xdotool windowfocus --sync "$main"
+xdotool key Escape  # Exit, as the button
 confirm=$(new_window '' $shown) || fail "Exit asks nothing"
 box_says "$confirm" "Exit" || fail "Exit does not ask 'Confirm Exit'"
 xdotool key Return  # OK

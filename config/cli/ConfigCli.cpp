@@ -1,7 +1,5 @@
 #include "ConfigCli.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "PortRegistry.h"
 #include "ProgressLine.h"
 #include "ReportText.h"
+#include "DeviceSettingsFile.h"
 #include "SettingsFile.h"
 #include "SettingsRules.h"
 #include "StatusText.h"
@@ -121,28 +120,19 @@ CommandRun commandRun(const CliArguments& args, CliContext& context) {
     return {};
 }
 
-constexpr std::size_t kLargestSettingsFile = 64 * 1024;
-
 // The settings file of apply, checked as the window's Write checks its fields.
+// It is read as the configuration folder's files are, so that a pipe, a device
+// or a huge file is refused at once.
 std::optional<devicelink::SettingsRecord> readApplyFile(const std::string& path,
                                                         CliContext& context) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        say(context.err, "cannot read " + path + ": " + std::strerror(errno));
+    const platform::SettingsText file = platform::readSettingsFile(path);
+    if (file.state != platform::SettingsText::State::Read) {
+        say(context.err, file.state == platform::SettingsText::State::Missing
+                             ? "cannot read " + path + ": " + std::strerror(ENOENT)
+                             : file.problem);
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLargestSettingsFile)) {
-        say(context.err, path + ": not a settings file");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(kLargestSettingsFile + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        say(context.err, "cannot read " + path);
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    const std::string& text = file.text;
     SettingsFileRefusal refusal;
     auto settings = readSettingsFile(text, refusal);
     if (!settings) {

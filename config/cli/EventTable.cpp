@@ -1,11 +1,11 @@
 #include "EventTable.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
+#include "LocalTime.h"
 #include "TimeText.h"
 
 namespace configcli {
@@ -82,18 +82,17 @@ std::string isoLocalTime(std::int64_t timeValue) {
     if (timeValue < 0) {
         return {};
     }
-    const auto seconds = static_cast<time_t>(timeValue);
-    ::tzset();
-    tm local{};
-    if (::localtime_r(&seconds, &local) == nullptr) {
+    const std::optional<std::tm> local = platform::localTime(timeValue);
+    const std::optional<long> utcOffset = platform::utcOffsetSeconds(timeValue);
+    if (!local || !utcOffset) {
         return {};
     }
     char text[40];
-    if (::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0) {
+    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &*local) == 0) {
         return {};
     }
     // Zones lie within a day of UTC.
-    const long offset = local.tm_gmtoff;
+    const long offset = *utcOffset;
     const int minutes = static_cast<int>(std::labs(offset) / 60 % (24 * 60));
     char zone[16];
     std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,

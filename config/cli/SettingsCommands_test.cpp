@@ -11,7 +11,7 @@
 
 #include "ConfigCli.h"
 #include "DeviceSimulator.h"
-#include "SettingsFile.h"
+#include "DeviceSettingsFile.h"
 #include "testing/SimulatedTickClock.h"
 #include "testing/TempConfigHome.h"
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "ConfigCli.h"
 #include "StopSignals.h"
 
@@ -13,6 +14,6 @@ int main(int argc, char** argv) {
     context.progressOnErr = platform::standardErrorIsTerminal();
     context.stopRequested = [] { return platform::stopSignal() != 0; };
     const configcli::CliResult result =
-        configcli::runConfigCli(std::vector<std::string>(argv + 1, argv + argc), context);
+        configcli::runConfigCli(platform::commandLineArguments(argc, argv), context);
     return result.interrupted ? platform::kStoppedExitStatus : result.exitStatus;
 }

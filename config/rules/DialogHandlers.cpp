@@ -1,7 +1,5 @@
 #include "DialogHandlers.h"
 
-#include <unistd.h>
-
 #include <iterator>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "ReportText.h"
 #include "SettingsRules.h"
 #include "TextFile.h"
+#include "WorkingFolder.h"
 
 namespace configui {
 
@@ -201,7 +200,7 @@ void DialogHandlers::saveToChosenFile(const std::function<std::string()>& buildT
     // The chosen folder becomes the working folder, as service staff know it from
     // the tool's save dialog, and Help then looks there for the manual. If the
     // folder cannot be entered, Help keeps looking where it did.
-    [[maybe_unused]] const int changed = ::chdir(folderOf(*path).c_str());
+    (void)platform::enterFolder(folderOf(*path));
     // The window is read now, after the dialog: the link may have added events meanwhile.
     const FileWriteResult result = writeTextFile(*path, buildText());
     if (!result.ok) {

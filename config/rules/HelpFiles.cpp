@@ -1,11 +1,9 @@
 #include "HelpFiles.h"
 
-#include <unistd.h>
-
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <filesystem>
+
+#include "FileTests.h"
+#include "WorkingFolder.h"
 
 namespace configui {
 
@@ -38,8 +36,7 @@ std::vector<std::string> manualFolders(const std::string& workingFolder,
 std::optional<std::string> findManual(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         const std::string manual = manualPath(folder);
-        struct stat info {};
-        if (::stat(manual.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (platform::isRegularFile(manual)) {
             return manual;
         }
     }
@@ -47,16 +44,7 @@ std::optional<std::string> findManual(const std::vector<std::string>& folders) {
 }
 
 std::string currentDirectory() {
-    // getcwd with a buffer that grows, so a deep folder is never cut short.
-    std::string buffer(256, '\0');
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            return {};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+    return platform::currentFolder();
 }
 
 std::string folderOf(const std::string& filePath) {

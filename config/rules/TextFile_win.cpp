@@ -11,6 +11,7 @@
 
 #include "Files.h"
 #include "TextFile.h"
+#include "Utf8Path.h"
 
 namespace configui {
 
@@ -39,7 +40,7 @@ bool writeAll(int fd, const std::string& bytes) {
 // Empties the file and writes it as it stands, for a device or for a file in a
 // folder that takes no new files.
 FileWriteResult writeInPlace(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!out) {
         return failure(errno != 0 ? errno : EACCES);
     }
@@ -54,7 +55,7 @@ FileWriteResult writeTextFile(const std::string& path, const std::string& text) 
     if (path.empty()) {
         return failure(ENOENT);
     }
-    const fs::path target(path);
+    const fs::path target = platform::pathFromUtf8(path);  // wide: any letters
     std::error_code error;
     const fs::file_status existing = fs::status(target, error);
     const bool existingFile = fs::exists(existing);
@@ -75,10 +76,9 @@ FileWriteResult writeTextFile(const std::string& path, const std::string& text) 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary =
-            (folder / ("." + target.filename().string() + "." +
-                       std::to_string(platform::processNumber()) + "-" + std::to_string(serial++)))
-                .string();
+        temporary = platform::utf8FromPath(folder / (L"." + target.filename().wstring() + L"." +
+                                                     std::to_wstring(platform::processNumber()) +
+                                                     L"-" + std::to_wstring(serial++)));
         fd = platform::createNewFile(temporary);
         if (fd < 0 && errno != EEXIST) {
             break;
@@ -95,13 +95,13 @@ FileWriteResult writeTextFile(const std::string& path, const std::string& text) 
     const bool closed = ::_close(fd) == 0;
     const int closeError = errno;
     if (!written || !closed) {
-        fs::remove(temporary, error);
+        fs::remove(platform::pathFromUtf8(temporary), error);
         return failure(!written ? writeError : closeError);
     }
-    fs::rename(temporary, target, error);
+    fs::rename(platform::pathFromUtf8(temporary), target, error);
     if (error) {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
+        fs::remove(platform::pathFromUtf8(temporary), ignored);
         return FileWriteResult{false, error.message()};
     }
     return FileWriteResult{true, {}};

@@ -35,6 +35,16 @@ QString fromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Labels show the device's texts and this program's own, which carry the
+// system's words (a port's description, an error text) in UTF-8. Device bytes
+// from 0x80 up are Latin-1 and never form UTF-8 sequences in the texts a device
+// sends; fields that go back to the device stay Latin-1 whatever they hold.
+QString labelText(const std::string& text) {
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    return QUtf8StringView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
+                                                : QString::fromLatin1(bytes);
+}
+
 std::string toLatin1(const QString& text) {
     return text.toLatin1().toStdString();
 }
@@ -108,8 +118,7 @@ ConfigWindow::ConfigWindow(UserDialogs* dialogs, QWidget* parent)
     deviceChanged(DeviceChange::Link);
     showServiceDate();
 
-    m_handlers.setProgramFolder(
-        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    m_handlers.setProgramFolder(QCoreApplication::applicationDirPath().toUtf8().toStdString());
     m_handlers.onStartUp();
     connectHandlers();
     startTimers();
@@ -185,7 +194,7 @@ void ConfigWindow::connectHandlers() {
                 [this, id] { settleComboText(id); });
     }
     m_ui->commPortEdit->installEventFilter(this);
-    m_ui->commPortEdit->setToolTip(QString::fromLatin1(portListHint({})));
+    m_ui->commPortEdit->setToolTip(QString::fromUtf8(portListHint({})));
 }
 
 void ConfigWindow::startTimers() {
@@ -227,7 +236,7 @@ bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto troubleOf = [](const platform::PortInfo& port) {
             return platform::troubleCause(platform::SerialPort::probeTrouble(port.path));
         };
-        m_ui->commPortEdit->setToolTip(QString::fromLocal8Bit(
+        m_ui->commPortEdit->setToolTip(QString::fromUtf8(
             portListHint(m_ports.presentPorts(), m_engine.lastOpenFailure(), troubleOf)));
     }
     return QDialog::eventFilter(watched, event);
@@ -275,7 +284,7 @@ void ConfigWindow::setText(ControlId id, const std::string& text) {
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         combo->setEditText(value);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
+        label->setText(labelText(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
     }

@@ -20,8 +20,7 @@ constexpr char kProgramTitle[] = "Kelo Configuration";
 // shown. Its event loop keeps the link timers running behind it.
 QMessageBox::StandardButton runBox(QWidget* parent, const std::string& text,
                                    QMessageBox::StandardButtons buttons) {
-    QMessageBox box(QMessageBox::Warning, kProgramTitle, QString::fromLatin1(text), buttons,
-                    parent);
+    QMessageBox box(QMessageBox::Warning, kProgramTitle, QString::fromUtf8(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -43,7 +42,7 @@ std::optional<std::string> QtUserDialogs::chooseSaveFile() {
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    return std::string(QFile::encodeName(path).constData());
+    return path.toUtf8().toStdString();  // file names are UTF-8 on every system
 }
 
 void QtUserDialogs::openWithDesktop(const std::string& path, std::function<void()> whenFailed) {
@@ -62,7 +61,7 @@ void QtUserDialogs::openWithDesktop(const std::string& path, std::function<void(
     // parent, so closing the window does not end a viewer started by it.
     auto* process = new QProcess;
     process->setProgram(m_opener);
-    process->setArguments({QFile::decodeName(path.c_str())});
+    process->setArguments({QString::fromUtf8(path)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     // The failure is reported only while the window that asked still exists.

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "WideText.h"
 #include "testing/TempConfigHome.h"
 
 namespace platform::testing {
@@ -22,15 +23,15 @@ TempConfigHome::TempConfigHome() {
             std::abort();
         }
     }
-    if (const char* previous = std::getenv("APPDATA")) {
-        m_previous = previous;
+    if (const wchar_t* previous = ::_wgetenv(L"APPDATA")) {
+        m_previous = utf8FromWide(previous);
     }
-    ::_putenv_s("APPDATA", m_root.c_str());
+    ::_wputenv_s(L"APPDATA", wideFromUtf8(m_root).c_str());
 }
 
 TempConfigHome::~TempConfigHome() {
     // An empty value removes the variable.
-    ::_putenv_s("APPDATA", m_previous ? m_previous->c_str() : "");
+    ::_wputenv_s(L"APPDATA", m_previous ? wideFromUtf8(*m_previous).c_str() : L"");
     std::error_code ignored;
     fs::remove_all(m_root, ignored);
 }

@@ -5,6 +5,7 @@
 
 #include "CliArguments.h"
 #include "ClockTickSource.h"
+#include "CommandLine.h"
 #include "Console.h"
 #include "KeloVersion.h"
 #include "PortRegistry.h"
@@ -55,7 +56,7 @@ UploadOutcome perform(const CliArguments& args, UploadSequence& sequence) {
 int main(int argc, char** argv) {
     CliArguments args;
     std::string error;
-    if (!parseCliArguments({argv + 1, argv + argc}, args, error)) {
+    if (!parseCliArguments(platform::commandLineArguments(argc, argv), args, error)) {
         std::fprintf(stderr, "kelofw-cli: %s\nTry 'kelofw-cli --help'.\n",
                      messageText(error).c_str());
         return 2;

@@ -1,11 +1,12 @@
 #include "HexImage.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+
+#include "FileTests.h"
+#include "Utf8Path.h"
 
 namespace kelofw {
 
@@ -54,7 +55,7 @@ constexpr std::size_t kLongestUsefulLine = 1024;
 // without line ends (a wrong file picked) cannot take all memory.
 class LineReader {
 public:
-    explicit LineReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+    explicit LineReader(const std::string& path) : m_file(platform::openForReading(path)) {}
 
     bool opened() const { return m_file != nullptr; }
     bool failed() const { return m_file == nullptr || std::ferror(m_file.get()) != 0; }
@@ -90,11 +91,10 @@ bool fileExists(const std::string& fname) {
     if (fname.empty()) {
         return false;
     }
-    struct stat info {};
-    if (::stat(fname.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!platform::isRegularFile(fname)) {
         return false;
     }
-    const std::string name = std::filesystem::path(fname).filename().string();
+    const std::string name = platform::utf8FromPath(platform::pathFromUtf8(fname).filename());
     return !name.empty() && name[0] != '.';
 }
 

@@ -21,6 +21,8 @@ void ReplyWait::waitForReply(int charlen) {
     m_replyBytes.clear();
     while (static_cast<int>(m_replyBytes.size()) < charlen && m_ticksWaited < m_tickLimit &&
            !m_interrupted && !m_port.isGone()) {
+        // One wake-up for the whole reply, not one a byte (on Windows).
+        m_port.expectBytes(static_cast<std::size_t>(charlen) - m_replyBytes.size());
         for (int due = m_ticks.waitForDataOrTick(m_port.waitHandle()); due > 0; --due) {
             tick();
         }

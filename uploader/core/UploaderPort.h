@@ -56,6 +56,9 @@ public:
 
     // Takes what has arrived, at most 32 bytes, without waiting.
     virtual Bytes readBytes();
+    // The reply being waited for has `count` bytes still to come (see
+    // platform::SerialPort::expectBytes).
+    virtual void expectBytes(std::size_t count) { m_port.expectBytes(count); }
 
     virtual void closePort();
 

@@ -28,9 +28,9 @@ QString responseText(const std::string& bytes) {
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// Messages are our own texts, with the file's path in the local encoding.
+// Messages are our own texts, with the file's path and the system's words in UTF-8.
 QString messageText(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()))
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
@@ -94,8 +94,7 @@ void UploaderWindow::fillPortList() {
                 : (entry.description.empty() ? "" : entry.description + "\n") + entry.trouble;
         m_ui->portCombo->setItemData(
             m_ui->portCombo->count() - 1,
-            QString::fromLocal8Bit(tip.data(), static_cast<qsizetype>(tip.size())),
-            Qt::ToolTipRole);
+            QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())), Qt::ToolTipRole);
     }
     // The number chosen before stays chosen while its device is there.
     m_ui->portCombo->setCurrentIndex(chosen ? m_ui->portCombo->findData(*chosen) : -1);
@@ -122,7 +121,7 @@ void UploaderWindow::onUploadClicked() {
     m_activity = Activity::Uploading;
     UploadSequence sequence(m_image, m_port, m_wait, *this);
     m_upload = &sequence;
-    sequence.run(QFile::encodeName(m_ui->fileNameEdit->text()).toStdString(), pickedPort());
+    sequence.run(m_ui->fileNameEdit->text().toUtf8().toStdString(), pickedPort());
     m_upload = nullptr;
     finishActivity();
 }

@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "DeviceSettingsFile.h"
 
 #include <algorithm>
 #include <cctype>
