@@ -239,29 +239,19 @@ SessionJob::IdleAction ApplyJob::idle(LinkEngine& engine) {
 }
 
 std::string statusLine(int statusByte, WatchFormat format) {
-    static const std::pair<int, const char*> kLamps[] = {
-        {devicelink::StatusByte::kBattOk, "BattOk"},
-        {devicelink::StatusByte::kMainsOk, "MainsOk"},
-        {devicelink::StatusByte::kReady, "Ready"},
-        {devicelink::StatusByte::kHeat, "Heat"},
-        {devicelink::StatusByte::kHtError, "HtError"},
-        {devicelink::StatusByte::kLowOk, "LowOk"},
-        {devicelink::StatusByte::kFluidOk, "FluidOk"},
-        {devicelink::StatusByte::kSysOk, "SysOk"},
-    };
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     std::string line;
     if (format == WatchFormat::Json) {
         line = "{\"type\":\"status\",\"time\":\"" + isoLocalTime(now) +
                "\",\"status_byte\":" + std::to_string(statusByte & 0xFF);
-        for (const auto& [mask, caption] : kLamps) {
+        for (const auto& [mask, caption] : devicelink::StatusByte::kLamps) {
             line += std::string(",\"") + caption + "\":" + ((statusByte & mask) ? "true" : "false");
         }
         return line + "}";
     }
     line = devicelink::formatDate(now) + " " + devicelink::formatTime(now) + " Status:";
     const char* separator = " ";
-    for (const auto& [mask, caption] : kLamps) {
+    for (const auto& [mask, caption] : devicelink::StatusByte::kLamps) {
         line += separator + std::string(caption) + ((statusByte & mask) ? " on" : " off");
         separator = ", ";
     }

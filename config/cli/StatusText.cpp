@@ -1,6 +1,5 @@
 #include "StatusText.h"
 
-#include <utility>
 
 #include "Frames.h"
 #include "ReportText.h"
@@ -8,19 +7,8 @@
 namespace configcli {
 
 std::string statusText(const devicelink::DeviceState& device) {
-    // The window's status lamps with their captions.
-    static const std::pair<int, const char*> kLamps[] = {
-        {devicelink::StatusByte::kBattOk, "BattOk"},
-        {devicelink::StatusByte::kMainsOk, "MainsOk"},
-        {devicelink::StatusByte::kReady, "Ready"},
-        {devicelink::StatusByte::kHeat, "Heat"},
-        {devicelink::StatusByte::kHtError, "HtError"},
-        {devicelink::StatusByte::kLowOk, "LowOk"},
-        {devicelink::StatusByte::kFluidOk, "FluidOk"},
-        {devicelink::StatusByte::kSysOk, "SysOk"},
-    };
     std::string text = "Firmware Rev = " + device.firmwareRev + "\n";
-    for (const auto& [mask, caption] : kLamps) {
+    for (const auto& [mask, caption] : devicelink::StatusByte::kLamps) {
         const bool on = device.statusByte && (*device.statusByte & mask) != 0;
         text += std::string(caption) + (on ? " = on\n" : " = off\n");
     }

@@ -47,6 +47,16 @@ inline constexpr int kHtError = 0x10;
 inline constexpr int kLowOk = 0x20;
 inline constexpr int kFluidOk = 0x40;
 inline constexpr int kSysOk = 0x80;
+
+struct Lamp {
+    int mask;
+    const char* caption;  // as the window labels the lamp
+};
+// The eight status lamps in the window's order.
+inline constexpr Lamp kLamps[] = {
+    {kBattOk, "BattOk"},   {kMainsOk, "MainsOk"}, {kReady, "Ready"},     {kHeat, "Heat"},
+    {kHtError, "HtError"}, {kLowOk, "LowOk"},     {kFluidOk, "FluidOk"}, {kSysOk, "SysOk"},
+};
 }  // namespace StatusByte
 
 // Bits of the mode block's contact byte: set when the contact is NOT as named.
