@@ -51,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FlashImage loaded = blankImage();
     const HexLoad load = loadIntelHex(path, loaded);
-    FUZZ_CHECK(load.status == 0 || load.status == 1);
-    FUZZ_CHECK((load.status == 1) == load.message.empty());
-    if (load.status == 1) {
-        const std::string again = ScratchFolder::path() + "/again.hex";
-        std::ofstream(again, std::ios::binary | std::ios::trunc) << hexText(loaded);
-        FlashImage reloaded = blankImage();
-        FUZZ_CHECK(loadIntelHex(again, reloaded).status == 1);
-        FUZZ_CHECK(reloaded == loaded);
-    }
+    FUZZ_CHECK(load.complete == load.message.empty());
+    if load
+        .complete {
+            const std::string again = ScratchFolder::path() + "/again.hex";
+            std::ofstream(again, std::ios::binary | std::ios::trunc) << hexText(loaded);
+            FlashImage reloaded = blankImage();
+            FUZZ_CHECK(loadIntelHex(again, reloaded).complete);
+            FUZZ_CHECK(reloaded == loaded);
+        }
 
     testing::RecordingView view;
     FakeBoardLine line;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UploadSequence sequence(image, line, wait, view);
     const UploadOutcome outcome = sequence.run(path, 3);
 
-    const bool startable = firstLineTest(path) == FirstLine::Pass && load.status == 1;
+    const bool startable = firstLineTest(path) == FirstLine::Pass && load.complete;
     FUZZ_CHECK(!line.isOpen());
     FUZZ_CHECK(line.writesWhileClosed == 0);
     if (!startable) {

@@ -313,7 +313,7 @@ TEST_F(KelofwCliAfterUpload, ReadGivesAHexFileOfTheUploadedImage) {
                   path + "\n");
     FlashImage image{};
     resetImage(image);
-    ASSERT_EQ(loadIntelHex(path, image).status, 1);
+    ASSERT_TRUE(loadIntelHex(path, image).complete);
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.begin() + 14336, image.begin()));
     // Blank pages are left out: the page at 0x0080 is one, and so is the last.
     const std::string text = readFile(path);

@@ -87,19 +87,19 @@ private:
 
 }  // namespace
 
-bool fileExists(const std::string& fname) {
-    if (fname.empty()) {
+bool fileExists(const std::string& path) {
+    if (path.empty()) {
         return false;
     }
-    if (!platform::isRegularFile(fname)) {
+    if (!platform::isRegularFile(path)) {
         return false;
     }
-    const std::string name = platform::utf8FromPath(platform::pathFromUtf8(fname).filename());
+    const std::string name = platform::utf8FromPath(platform::pathFromUtf8(path).filename());
     return !name.empty() && name[0] != '.';
 }
 
-FirstLine firstLineTest(const std::string& fname) {
-    LineReader reader(fname);
+FirstLine firstLineTest(const std::string& path) {
+    LineReader reader(path);
     if (!reader.opened()) {
         return FirstLine::Unreadable;
     }
@@ -119,10 +119,10 @@ void resetImage(FlashImage& image) {
     std::fill(image.begin(), image.begin() + kResetSlots, std::uint8_t{0xFF});
 }
 
-HexLoad loadIntelHex(const std::string& fname, FlashImage& image) {
-    LineReader reader(fname);
+HexLoad loadIntelHex(const std::string& path, FlashImage& image) {
+    LineReader reader(path);
     if (!reader.opened()) {
-        return {0, kMsgCannotOpen};
+        return {false, kMsgCannotOpen};
     }
     long long lineNumber = 0;
     std::string line;
@@ -146,31 +146,31 @@ HexLoad loadIntelHex(const std::string& fname, FlashImage& image) {
         }
         sum += field(line, 10 + 2 * static_cast<std::size_t>(count));
         if (sum % 256 != 0) {
-            return {0, kMsgChecksum + std::to_string(lineNumber)};
+            return {false, kMsgChecksum + std::to_string(lineNumber)};
         }
         if (beyondImage) {
-            return {0, kMsgBeyondImage + std::to_string(lineNumber)};
+            return {false, kMsgBeyondImage + std::to_string(lineNumber)};
         }
     }
     if (reader.failed()) {
-        return {0, kMsgCannotOpen};
+        return {false, kMsgCannotOpen};
     }
-    return {1, {}};
+    return {true, {}};
 }
 
-std::string toHexRecord(std::span<const std::uint8_t> values, int addr, int rectype) {
-    const auto valcount = static_cast<unsigned>(values.size());
-    const auto high = static_cast<unsigned>(addr / 256);
-    const auto low = static_cast<unsigned>(addr % 256);
-    unsigned sum = valcount + high + low + static_cast<unsigned>(rectype);
-    std::string a = ":" + hexByte(valcount) + hexByte(high) + hexByte(low) +
-                    hexByte(static_cast<unsigned>(rectype));
+std::string toHexRecord(std::span<const std::uint8_t> values, int address, int recordType) {
+    const auto valueCount = static_cast<unsigned>(values.size());
+    const auto high = static_cast<unsigned>(address / 256);
+    const auto low = static_cast<unsigned>(address % 256);
+    unsigned sum = valueCount + high + low + static_cast<unsigned>(recordType);
+    std::string record = ":" + hexByte(valueCount) + hexByte(high) + hexByte(low) +
+                         hexByte(static_cast<unsigned>(recordType));
     for (const std::uint8_t value : values) {
-        a += hexByte(value);
+        record += hexByte(value);
         sum += value;
     }
-    a += hexByte((256 - sum % 256) % 256);
-    return a;
+    record += hexByte((256 - sum % 256) % 256);
+    return record;
 }
 
 std::string hexByte(unsigned value) {

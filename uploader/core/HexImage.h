@@ -19,33 +19,33 @@ using FlashImage = std::array<std::uint8_t, kImageSlots>;
 inline constexpr const char* kMsgCannotOpen = "The firmware file cannot be opened";
 inline constexpr const char* kMsgNotIntelHex = "The firmware file is not an Intel Hex file";
 
-// True when `fname` is not empty and names an existing ordinary file that is not
+// True when `path` is not empty and names an existing ordinary file that is not
 // hidden (its name does not begin with a dot).
-bool fileExists(const std::string& fname);
+bool fileExists(const std::string& path);
 
 enum class FirstLine { Pass, NotIntelHex, Unreadable };
 
 // Reads the file's first line: it must begin with ":" and two hexadecimal digits.
 // An empty file fails; a file that cannot be read gives Unreadable.
-FirstLine firstLineTest(const std::string& fname);
+FirstLine firstLineTest(const std::string& path);
 
 // Sets slots 0 to 16383 to 0xFF.
 void resetImage(FlashImage& image);
 
 struct HexLoad {
-    int status = 0;       // 1 when the file was read to its end
-    std::string message;  // why not, for the user
+    bool complete = false;  // the file was read to its end
+    std::string message;    // why not, for the user
 };
 
-// Loads every data record of `fname` into `image`. Stops at the first record whose
+// Loads every data record of `path` into `image`. Stops at the first record whose
 // checksum fails, or whose data lie beyond the image, naming the record's line;
 // a file that cannot be read gives kMsgCannotOpen. Slots no record names keep
 // their value: reset the image first.
-HexLoad loadIntelHex(const std::string& fname, FlashImage& image);
+HexLoad loadIntelHex(const std::string& path, FlashImage& image);
 
 // One record as text, without a line end: ":" count address type data checksum.
-// At most 255 values; `addr` 0 to 65535.
-std::string toHexRecord(std::span<const std::uint8_t> values, int addr, int rectype);
+// At most 255 values; `address` 0 to 65535.
+std::string toHexRecord(std::span<const std::uint8_t> values, int address, int recordType);
 
 // The first `size` bytes of `image` as an Intel HEX file: 16-byte data records
 // of every page of `pageSize` bytes that holds a byte other than 0xFF (blank

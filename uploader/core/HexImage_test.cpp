@@ -76,7 +76,7 @@ TEST_F(HexFile, UnreadableFileIsReportedAsNotOpened) {
     EXPECT_TRUE(fileExists("/proc/self/mem"));
     EXPECT_EQ(firstLineTest("/proc/self/mem"), FirstLine::Unreadable);
     EXPECT_EQ(loadIntelHex("/proc/self/mem", image).message, kMsgCannotOpen);
-    EXPECT_EQ(loadIntelHex(m_dir.root() + "/gone.hex", image).status, 0);
+    EXPECT_FALSE(loadIntelHex(m_dir.root() + "/gone.hex", image).complete);
 }
 
 TEST_F(HexFile, LoadsDataRecordsAtTheirOwnAddresses) {
@@ -87,7 +87,7 @@ TEST_F(HexFile, LoadsDataRecordsAtTheirOwnAddresses) {
         ":02002000aabb79\r\n"  // lower case
         "\r\n"                 // empty line: a zero-byte record at 0
         ":0000000000\r\n");    // count 0, sums to 0
-    ASSERT_EQ(result.status, 1) << result.message;
+    ASSERT_TRUE(result.complete) << result.message;
     EXPECT_EQ(image[0x10], 0x01);
     EXPECT_EQ(image[0x13], 0x04);
     EXPECT_EQ(image[0x20], 0xAA);
@@ -101,7 +101,7 @@ TEST_F(HexFile, EveryLineEndSeparatesRecords) {
     for (const std::string end : {"\r\n", "\r", "\n"}) {
         const HexLoad result = load(":0100000011EE" + end + ":0100010022DC" + end +
                                     ":0100020033CA");  // last line without an end
-        ASSERT_EQ(result.status, 1) << result.message;
+        ASSERT_TRUE(result.complete) << result.message;
         EXPECT_EQ(image[0], 0x11);
         EXPECT_EQ(image[1], 0x22);
         EXPECT_EQ(image[2], 0x33);
@@ -111,15 +111,15 @@ TEST_F(HexFile, EveryLineEndSeparatesRecords) {
 TEST_F(HexFile, ChecksumErrorNamesThePhysicalLine) {
     const HexLoad result =
         load(":020000040000FA\n:0100000011EE\n\n:00000001FF\n\r\n:0100010022DC\n:0100020033CB\n");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.message, "Checksum error in intel hex file at line 7");
     EXPECT_EQ(load(":0100000011EE\r:0100010022DD\r").message,
               "Checksum error in intel hex file at line 2");
 }
 
 TEST_F(HexFile, ShortRecordReadsMissingFieldsAsZero) {
-    EXPECT_EQ(load(":0100000011EE\n:01").status, 0);  // count 1, checksum missing: sum 1
-    EXPECT_EQ(load(":0100000011EE\n:00").status, 1);
+    EXPECT_FALSE(load(":0100000011EE\n:01").complete);  // count 1, checksum missing: sum 1
+    EXPECT_TRUE(load(":0100000011EE\n:00").complete);
 }
 
 TEST_F(HexFile, LineNumbersGoBeyondSixteenBits) {
@@ -135,7 +135,7 @@ TEST_F(HexFile, WideSumsAndLongRecords) {
     // 200 bytes of 0xFF sum far beyond a 16-bit count.
     const std::vector<std::uint8_t> values(200, 0xFF);
     const HexLoad result = load(toHexRecord(values, 0x1000, 0) + "\n");
-    ASSERT_EQ(result.status, 1) << result.message;
+    ASSERT_TRUE(result.complete) << result.message;
     EXPECT_EQ(image[0x1000 + 199], 0xFF);
 
     // The longest record, followed by a long tail of characters that are ignored.
@@ -145,7 +145,7 @@ TEST_F(HexFile, WideSumsAndLongRecords) {
     }
     const HexLoad tail =
         load(toHexRecord(longest, 0x2000, 0) + std::string(5000, 'Z') + "\n:0100000011EE\n");
-    ASSERT_EQ(tail.status, 1) << tail.message;
+    ASSERT_TRUE(tail.complete) << tail.message;
     EXPECT_EQ(image[0x2000 + 254], 254);
     EXPECT_EQ(image[0], 0x11);
 }
@@ -154,7 +154,7 @@ TEST_F(HexFile, DataBeyondTheImageIsRejectedWithItsLine) {
     const std::uint8_t one[] = {0x5A};
     const std::uint8_t two[] = {0x5A, 0x5B};
     // Slot 16384 exists: kept, and the reset leaves it alone.
-    ASSERT_EQ(load(toHexRecord(one, 0x4000, 0)).status, 1);
+    ASSERT_TRUE(load(toHexRecord(one, 0x4000, 0)).complete);
     EXPECT_EQ(image[16384], 0x5A);
     resetImage(image);
     EXPECT_EQ(image[16384], 0x5A);
@@ -163,7 +163,7 @@ TEST_F(HexFile, DataBeyondTheImageIsRejectedWithItsLine) {
               "Data beyond the flash memory in intel hex file at line 2");
     EXPECT_EQ(load(toHexRecord(one, 0x8000, 0)).message,
               "Data beyond the flash memory in intel hex file at line 1");
-    EXPECT_EQ(load(toHexRecord(two, 0xFFFF, 0)).status, 0);
+    EXPECT_FALSE(load(toHexRecord(two, 0xFFFF, 0)).complete);
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ std::optional<UploadOutcome> UploadSequence::loadFile(const std::string& path,
     }
     m_view.clearProgress();
     resetImage(m_image);
-    if (const HexLoad load = loadIntelHex(path, m_image); load.status != 1) {
+    if (const HexLoad load = loadIntelHex(path, m_image); !load.complete) {
         m_view.showWarning(load.message);
         return UploadOutcome::NotStarted;
     }
