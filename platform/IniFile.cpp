@@ -1,9 +1,6 @@
 #include "IniFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +11,7 @@
 #include <sstream>
 
 #include "Files.h"
+#include "ReplaceFile.h"
 #include "SettingsFile.h"
 #include "Utf8Path.h"
 
@@ -87,13 +85,14 @@ bool makeFolders(const std::string& folder) {
     std::stringstream parts(folder);
     std::string part;
     if (folder.front() == '/') {
-        partial = "/";
+        partial.push_back('/');
     }
     while (std::getline(parts, part, '/')) {
         if (part.empty()) {
             continue;
         }
-        partial += part + "/";
+        partial += part;
+        partial += '/';
         if (!makePrivateFolder(partial)) {
             return false;
         }
@@ -251,52 +250,8 @@ bool IniFile::save(const std::string& linkOrFile, std::string* problem) const {
     if (fs::exists(*target, error) && !fs::is_regular_file(*target, error)) {
         return fail("it is no regular file");
     }
-    const std::string path = utf8FromPath(*target);
-    // A temporary name of its own for each writer, threads of one process
-    // included.
-    static std::atomic<unsigned> serial{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary =
-            path + ".tmp" + std::to_string(processNumber()) + "-" + std::to_string(serial++);
-        fd = createNewFile(temporary);
-        if (fd < 0 && errno != EEXIST) {
-            return fail(std::strerror(errno));
-        }
-    }
-    if (fd < 0) {
-        return fail(std::strerror(EEXIST));
-    }
-    const std::string content = text();
-    std::size_t done = 0;
-    int writeError = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            writeError = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && writeError == 0) {
-        writeError = errno;
-    }
-    if (writeError != 0) {
-        std::error_code ignored;
-        fs::remove(pathFromUtf8(temporary), ignored);
-        return fail(std::strerror(writeError));
-    }
-    // std::rename does not replace an existing file on Windows; this does, on both.
-    std::error_code renameError;
-    fs::rename(pathFromUtf8(temporary), *target, renameError);
-    if (renameError) {
-        std::error_code ignored;
-        fs::remove(pathFromUtf8(temporary), ignored);
-        return fail(renameError.message());
+    if (const std::string why = replaceFileWith(utf8FromPath(*target), text()); !why.empty()) {
+        return fail(why);
     }
     return true;
 }
