@@ -4,11 +4,10 @@
 //
 // KELO_NEEDS_PSEUDO_TERMINAL() begins each test function that uses one; on
 // Windows it skips the test with that reason (QtTest must be included first).
-// KELO_NEEDS_POSIX_FOLDER_MODES() likewise, for a test of a folder that
-// cannot be written.
-// There, the stand-ins below take the place of those helpers so that the
-// skipped tests still compile: none of them gives a line, and nothing they
-// return is ever used.
+// KELO_NEEDS_POSIX_FOLDER_MODES() likewise begins a test that needs a folder
+// this user cannot write into. On Windows the stand-ins below take the place
+// of the pseudo-terminal helpers so that the skipped tests still compile: none
+// of them gives a line, and nothing they return is ever used.
 #pragma once
 
 #ifndef _WIN32
@@ -123,7 +122,7 @@ public:
 
 }  // namespace bootsim
 
-// Asked by the pseudo-terminal tests, which are skipped.
+// Asked only by tests that are skipped on Windows.
 inline int geteuid() { return 0; }
 
 #endif
