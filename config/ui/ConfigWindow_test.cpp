@@ -1,7 +1,8 @@
 // The main window on real widgets (offscreen), against the device simulator on
 // a pseudo-terminal. Most tests stop the window's timers and tick the link
 // engine themselves, waiting for each answer on the line; the tests about the
-// timers let them run and wait with bounded QTRY_ loops.
+// timers let them run and wait with bounded QTRY_ loops. On Windows, where no
+// pseudo-terminal can be had, the tests that need the device are skipped.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>

@@ -53,7 +53,9 @@ public:
     int pid() const { return -1; }
 };
 
-inline std::string ownCommandName() { return {}; }
+inline std::string ownCommandName() {
+    return {};
+}
 
 }  // namespace platform::testing
 
@@ -123,6 +125,8 @@ public:
 }  // namespace bootsim
 
 // Asked only by tests that are skipped on Windows.
-inline int geteuid() { return 0; }
+inline int geteuid() {
+    return 0;
+}
 
 #endif

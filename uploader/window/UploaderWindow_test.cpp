@@ -1,4 +1,6 @@
 // The uploader's window, clicked as a person would, against the simulated board.
+// On Windows, where no pseudo-terminal can be had, the tests that need the
+// board or a line of their own are skipped.
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
