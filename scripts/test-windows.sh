@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows programs, cross-built with MinGW-w64 and tested under Wine:
-#  1. the unit tests that need no pseudo-terminal, one Wine process per test program;
+#  1. the unit tests that need no pseudo-terminal, one Wine process per test program,
+#     the window suites among them (CTest label "window") on the offscreen platform;
 #  2. kelofw-cli.exe, kelo-config-cli.exe and kelo-link-demo.exe against the native
 #     simulators, whose pseudo-terminals Wine sees as COM ports (the CTest cases
 #     labelled "wine", winetests/wine-case.sh);
@@ -88,8 +89,10 @@ wait_for() {
 }
 
 # --- A private X server for the windows, there before Wine's desktop process starts ---
+# The unit step needs it too: the window suites run on Qt's offscreen platform,
+# but Qt's event dispatcher under Wine makes a hidden window all the same.
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM  # the Windows Qt has only its own platform
-if step gui; then
+if step unit || step gui; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   background+=("$!")
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"

@@ -1,8 +1,8 @@
 // The main window on real widgets (offscreen), against the device simulator on
 // a pseudo-terminal. Most tests stop the window's timers and tick the link
 // engine themselves, waiting for each answer on the line; the tests about the
-// timers let them run and wait with bounded QTRY_ loops.
-#include <unistd.h>
+// timers let them run and wait with bounded QTRY_ loops. On Windows, where no
+// pseudo-terminal can be had, the tests that need the device are skipped.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -28,18 +28,23 @@
 
 #include "ConfigProfile.h"
 #include "ConfigWindow.h"
-#include "DeviceSimulator.h"
 #include "HelpFiles.h"
 #include "ModeChoices.h"
 #include "PortRegistry.h"
 #include "QtUserDialogs.h"
 #include "TextFile.h"
+#include "testing/NoPseudoTerminal.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/TempConfigHome.h"
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "DeviceSimulator.h"
 #include "testing/AnsweredTicks.h"
 #include "testing/OtherProgram.h"
 #include "testing/PtyPair.h"
 #include "testing/QueuedBytes.h"
-#include "testing/ScriptedDialogs.h"
-#include "testing/TempConfigHome.h"
+#endif
 
 using configui::ConfigWindow;
 using configui::ControlId;
@@ -373,6 +378,7 @@ private slots:
     }
 
     void connectShowsStatusAndNewestEvents() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startDevice();
         const int logPointer = m_device->withDevice([](auto& d) { return d.logPointer(); });
         QVERIFY(logPointer > 0);
@@ -439,6 +445,7 @@ private slots:
     }
 
     void writeRefusesTimersOutOfRange() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         QFETCH(QString, retrig);
         QFETCH(QString, run);
         QFETCH(QString, backStop);
@@ -460,6 +467,7 @@ private slots:
     }
 
     void setDefaultsThenWriteSendsTheFactorySettings() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startDevice();
         openWindow();
         connectToDevice();
@@ -520,6 +528,7 @@ private slots:
     // and a third does not fit. It is refused whole and said so, instead of
     // losing its settings write and still sending its read-backs.
     void aWriteThatDoesNotFitIsRefusedWhole() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startDevice();
         openWindow();
         click(ControlId::FluidCal);
@@ -578,6 +587,7 @@ private slots:
     }
 
     void savedEventListGroupsDetailLines() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startDevice();
         openWindow();
         connectToDevice();
@@ -609,6 +619,7 @@ private slots:
     }
 
     void saveIntoAFolderThatCannotBeWrittenTellsTheUser() {
+        KELO_NEEDS_POSIX_FOLDER_MODES();
         openWindow();
         // Root may write into any folder of its own; sysfs refuses new files even to root.
         const bool root = ::geteuid() == 0;
@@ -694,6 +705,7 @@ private slots:
     }
 
     void closeAnsweredCancelKeepsPolling() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startDevice();
         openWindow(false);  // the real timers
         type(ControlId::CommPort, QString::number(kDeviceCom));
@@ -782,6 +794,7 @@ private slots:
     }
 
     void comPortTooltipListsThePortsPresentNow() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startDevice();
         openWindow();
         QWidget* commPort = m_window->control(ControlId::CommPort);
@@ -794,6 +807,7 @@ private slots:
     // A port another program holds: once the attempts run out, the status line
     // and the COM field's tooltip both say so.
     void aPortHeldElsewhereIsNamedInTheStatusLineAndTooltip() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         platform::testing::PtyPair line;
         platform::PortRegistry(std::string()).assign(6, line.slavePath());
         platform::testing::OtherProgram holder(line.slavePath(), true, false);
@@ -819,7 +833,8 @@ private slots:
         const fs::path folder = fs::path(m_home->root());
         fs::current_path(folder);
         m_dialogs->expectMessage("Help files not found !\n Navigate to find");
-        m_dialogs->expectOpen(fs::current_path().string(), true);
+        // The window names folders with '/' on every system.
+        m_dialogs->expectOpen(fs::current_path().generic_string(), true);
         click(ControlId::HelpButton);
     }
 
@@ -832,7 +847,7 @@ private slots:
         std::ofstream(docs / "kelo manual.pdf") << "%PDF";
         m_window->handlers().setProgramFolder(program.string());
         fs::current_path(m_home->root());
-        m_dialogs->expectOpen((docs / "kelo manual.pdf").string(), true);
+        m_dialogs->expectOpen((docs / "kelo manual.pdf").generic_string(), true);
         click(ControlId::HelpButton);
     }
 

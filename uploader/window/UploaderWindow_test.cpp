@@ -1,4 +1,6 @@
 // The uploader's window, clicked as a person would, against the simulated board.
+// On Windows, where no pseudo-terminal can be had, the tests that need the
+// board or a line of their own are skipped.
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,16 +22,19 @@
 #include <functional>
 #include <memory>
 
-#include "BootSimulator.h"
 #include "BrowseFolder.h"
 #include "MessageBox.h"
 #include "ProgressBox.h"
 #include "Prompts.h"
 #include "UploaderWindow.h"
-#include "testing/OtherProgram.h"
-#include "testing/PtyPair.h"
+#include "testing/NoPseudoTerminal.h"
 #include "testing/TempConfigHome.h"
 #include "testing/UploadTestSupport.h"
+#ifndef _WIN32
+#include "BootSimulator.h"
+#include "testing/OtherProgram.h"
+#include "testing/PtyPair.h"
+#endif
 
 namespace kelofw {
 namespace {
@@ -287,6 +292,7 @@ private slots:
     }
 
     void tabGoesRoundEveryControlAndAnUploadGivesTheFocusBack() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startBoard();
         openWindow();
         activateWindow();
@@ -338,6 +344,7 @@ private slots:
     }
 
     void listsOpenablePortsUpToCom16() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         platform::testing::PtyPair com3;
         platform::testing::PtyPair com17;
         platform::PortRegistry setup;
@@ -356,6 +363,7 @@ private slots:
     }
 
     void uploadsByClickingWithYes() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startBoard();
         openWindow();
         const QString path = firmwareFile();
@@ -392,6 +400,7 @@ private slots:
     }
 
     void answeringNoEndsQuietly() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         bootsim::BootSimOptions options;
         options.board = "KELOPWR";
         startBoard(options);
@@ -407,6 +416,7 @@ private slots:
     }
 
     void noBoardAnswersOnThePort() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         platform::testing::PtyPair silent;  // a line with nobody at the other end
         platform::PortRegistry(std::string()).assign(6, silent.slavePath());
         openWindow();
@@ -422,6 +432,7 @@ private slots:
     }
 
     void verifyFailureIsShown() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         bootsim::BootSimOptions options;
         options.faults.badFlashOffset = 2;
         startBoard(options);
@@ -442,6 +453,7 @@ private slots:
     }
 
     void closingDuringAnUploadEndsItFirst() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startBoard();
         openWindow();
         const QString path = firmwareFile();
@@ -460,6 +472,7 @@ private slots:
     }
 
     void portListFollowsTheHardwareWhenItDropsDown() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         platform::testing::PtyPair com3;
         platform::PortRegistry setup;
         setup.assign(3, com3.slavePath());
@@ -511,6 +524,7 @@ private slots:
     // Permissions and exclusive mode bind ordinary users only: scripts/test.sh
     // runs these tests once more as one.
     void aPortThatCannotBeOpenedIsExplainedInTheBox() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         const bool ordinaryUser = ::geteuid() != 0;
         platform::testing::PtyPair locked, exclusive, forbidden, unplugged;
         platform::PortRegistry setup(std::string{});
@@ -567,6 +581,7 @@ private slots:
     // Closing while the board is being programmed asks first, with what a stop
     // would cost; No lets the upload run on to its end.
     void closingWhileProgrammingAsksAndNoLetsItRunOn() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startBoard();
         openWindow();
         const QString path = firmwareFile();
@@ -587,6 +602,7 @@ private slots:
     }
 
     void closingWhileProgrammingAndYesStopsTheUpload() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startBoard();
         openWindow();
         const QString path = firmwareFile();
@@ -667,6 +683,7 @@ private slots:
     }
 
     void sendWaitsOutsideAnUploadOnly() {
+        KELO_NEEDS_PSEUDO_TERMINAL();
         startBoard();
         openWindow();
         auto* send = control<QPushButton>("sendButton");
