@@ -161,23 +161,7 @@ stop_sim() {
   wait "$sim_pid" 2>/dev/null || true
 }
 
-# A firmware image of 14336 bytes as Intel HEX, 16 bytes a record.
-make_hex() {
-  awk 'BEGIN {
-    for (address = 0; address < 14336; address += 16) {
-      sum = 16 + int(address / 256) + address % 256
-      line = sprintf(":10%04X00", address)
-      for (i = 0; i < 16; i++) {
-        byte = (address * 7 + i * 13 + int(address / 256)) % 256
-        sum += byte
-        line = line sprintf("%02X", byte)
-      }
-      printf "%s%02X\r\n", line, (256 - sum % 256) % 256
-    }
-    printf ":00000001FF\r\n"
-  }'
-}
-make_hex >"$work/fw.hex"
+scripts/make-test-hex.sh >"$work/fw.hex"
 hex_windows="Z:${work//\//\\}\\fw.hex"
 
 # --- 3. The windows ---

@@ -102,21 +102,9 @@ windows_path() {
   echo "Z:${1//\//\\}"
 }
 
-# A firmware image of 14336 bytes as Intel HEX, 16 bytes a record.
+# A test firmware image as Intel HEX, written to $1.
 make_hex() {
-  awk 'BEGIN {
-    for (address = 0; address < 14336; address += 16) {
-      sum = 16 + int(address / 256) + address % 256
-      line = sprintf(":10%04X00", address)
-      for (i = 0; i < 16; i++) {
-        byte = (address * 7 + i * 13 + int(address / 256)) % 256
-        sum += byte
-        line = line sprintf("%02X", byte)
-      }
-      printf "%s%02X\r\n", line, (256 - sum % 256) % 256
-    }
-    printf ":00000001FF\r\n"
-  }' >"$1"
+  "$here/scripts/make-test-hex.sh" >"$1"
 }
 
 fwcli=$win/uploader/cli/kelofw-cli.exe

@@ -15,6 +15,7 @@
 #include "Frames.h"
 #include "TextFile.h"
 #include "TimeText.h"
+#include "testing/CliRunner.h"
 #include "testing/SimulatedTickClock.h"
 #include "testing/TempConfigHome.h"
 
@@ -24,28 +25,8 @@ namespace {
 constexpr int kDeviceCom = 4;
 constexpr std::int64_t kDeviceTime = 1372680309;  // 2013-07-01 12:05:09 UTC, a frozen clock
 
-std::string readStream(std::FILE* stream) {
-    std::rewind(stream);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) {
-        text.append(buffer, n);
-    }
-    return text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct CliRun {
-    CliResult result;
-    std::string out;
-    std::string err;
-};
+using testing::CliRun;
+using testing::readFile;
 
 class ConfigCliTest : public ::testing::Test {
 protected:
@@ -61,18 +42,7 @@ protected:
 
     CliRun run(const std::vector<std::string>& args, testing::SimulatedTickClock& clock,
                std::function<bool()> stop = {}) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
-        CliContext context;
-        context.out = out.get();
-        context.err = err.get();
-        context.clock = &clock;
-        context.stopRequested = std::move(stop);
-        CliRun result;
-        result.result = runConfigCli(args, context);
-        result.out = readStream(out.get());
-        result.err = readStream(err.get());
-        return result;
+        return testing::runCli(args, clock, std::move(stop));
     }
 
     CliRun run(const std::vector<std::string>& args) {

@@ -10,34 +10,17 @@
 #include <vector>
 
 #include "ConfigCli.h"
-#include "DeviceSimulator.h"
 #include "DeviceSettingsFile.h"
+#include "DeviceSimulator.h"
+#include "testing/CliRunner.h"
 #include "testing/SimulatedTickClock.h"
 #include "testing/TempConfigHome.h"
 
 namespace configcli {
 namespace {
 
-std::string readStream(std::FILE* stream) {
-    std::rewind(stream);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) {
-        text.append(buffer, n);
-    }
-    return text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct CliRun {
-    int exitStatus = 0;
-    std::string out;
-    std::string err;
-};
+using testing::CliRun;
+using testing::readFile;
 
 class SettingsCommands : public ::testing::Test {
 protected:
@@ -61,18 +44,8 @@ protected:
     }
 
     CliRun run(int device, const std::vector<std::string>& args) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
         testing::SimulatedTickClock clock(devices[device].get());
-        CliContext context;
-        context.out = out.get();
-        context.err = err.get();
-        context.clock = &clock;
-        CliRun result;
-        result.exitStatus = runConfigCli(args, context).exitStatus;
-        result.out = readStream(out.get());
-        result.err = readStream(err.get());
-        return result;
+        return testing::runCli(args, clock);
     }
 
     std::string write(const std::string& name, const std::string& text) {
@@ -90,10 +63,10 @@ TEST_F(SettingsCommands, SettingsOfOneDeviceAppliedToAnotherMakeBothHoldTheSame)
         SCOPED_TRACE(format);
         const std::string file = home.root() + "/unit" + format;
         const CliRun read = run(0, {"COM4", "settings", format, "-o", file});
-        ASSERT_EQ(read.exitStatus, 0) << read.err;
+        ASSERT_EQ(read.result.exitStatus, 0) << read.err;
         const std::size_t before = devices[1]->requestCount();
         const CliRun applied = run(1, {"COM5", "apply", file});
-        ASSERT_EQ(applied.exitStatus, 0) << applied.err;
+        ASSERT_EQ(applied.result.exitStatus, 0) << applied.err;
         EXPECT_EQ(applied.out, "COM5 holds every setting of " + file + "\r\n");
         EXPECT_EQ(applied.err, "");
         // The writes and the read-backs of Write, and nothing else.
@@ -116,7 +89,7 @@ TEST_F(SettingsCommands, SettingsOfOneDeviceAppliedToAnotherMakeBothHoldTheSame)
 
 TEST_F(SettingsCommands, ApplyRefusesABadFileWithItsLineAndReasonAndSendsNothing) {
     const std::string goodPath = home.root() + "/good.ini";
-    ASSERT_EQ(run(0, {"COM4", "settings", "-o", goodPath}).exitStatus, 0);
+    ASSERT_EQ(run(0, {"COM4", "settings", "-o", goodPath}).result.exitStatus, 0);
     const std::string good = readFile(goodPath);
     const auto replaced = [&good](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -149,7 +122,7 @@ TEST_F(SettingsCommands, ApplyRefusesABadFileWithItsLineAndReasonAndSendsNothing
         const std::string path = write("bad.ini", c.text);
         const std::size_t before = devices[1]->requestCount();
         const CliRun applied = run(1, {"COM5", "apply", path});
-        EXPECT_EQ(applied.exitStatus, 1) << c.reason;
+        EXPECT_EQ(applied.result.exitStatus, 1) << c.reason;
         EXPECT_EQ(applied.err, "kelo-config-cli: " + path + c.reason + "; nothing was sent\n");
         EXPECT_EQ(applied.out, "");
         EXPECT_EQ(devices[1]->requestCount(), before) << c.reason;
@@ -160,12 +133,12 @@ TEST_F(SettingsCommands, ApplyRefusesABadFileWithItsLineAndReasonAndSendsNothing
 // comparison then says so instead of reporting success.
 TEST_F(SettingsCommands, ApplyNamesEachSettingTheDeviceDoesNotHold) {
     const std::string path = home.root() + "/unit.ini";
-    ASSERT_EQ(run(0, {"COM4", "settings", "-o", path}).exitStatus, 0);
+    ASSERT_EQ(run(0, {"COM4", "settings", "-o", path}).result.exitStatus, 0);
     std::string text = readFile(path);
     text.replace(text.find("address = 7"), 11, "address = 12");
     write("unit.ini", text);
     const CliRun applied = run(1, {"COM5", "apply", path});
-    EXPECT_EQ(applied.exitStatus, 1);
+    EXPECT_EQ(applied.result.exitStatus, 1);
     EXPECT_EQ(applied.out, "");
     EXPECT_EQ(applied.err, "kelo-config-cli: COM5 does not hold every setting of " + path +
                                ":\naddress: the file has 12, the device holds 2\n");
