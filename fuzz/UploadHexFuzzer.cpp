@@ -52,14 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FlashImage loaded = blankImage();
     const HexLoad load = loadIntelHex(path, loaded);
     FUZZ_CHECK(load.complete == load.message.empty());
-    if load
-        .complete {
-            const std::string again = ScratchFolder::path() + "/again.hex";
-            std::ofstream(again, std::ios::binary | std::ios::trunc) << hexText(loaded);
-            FlashImage reloaded = blankImage();
-            FUZZ_CHECK(loadIntelHex(again, reloaded).complete);
-            FUZZ_CHECK(reloaded == loaded);
-        }
+    if (load.complete) {
+        const std::string again = ScratchFolder::path() + "/again.hex";
+        std::ofstream(again, std::ios::binary | std::ios::trunc) << hexText(loaded);
+        FlashImage reloaded = blankImage();
+        FUZZ_CHECK(loadIntelHex(again, reloaded).complete);
+        FUZZ_CHECK(reloaded == loaded);
+    }
 
     testing::RecordingView view;
     FakeBoardLine line;
