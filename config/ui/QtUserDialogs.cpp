@@ -1,12 +1,7 @@
 #include "QtUserDialogs.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
-#include <QProcess>
-#include <QUrl>
 
 #include "AboutDialog.h"
 
@@ -43,51 +38,6 @@ std::optional<std::string> QtUserDialogs::chooseSaveFile() {
         return std::nullopt;
     }
     return path.toUtf8().toStdString();  // file names are UTF-8 on every system
-}
-
-void QtUserDialogs::openWithDesktop(const std::string& path, std::function<void()> whenFailed) {
-#ifdef _WIN32
-    // Windows has no opener program: the shell starts the program associated
-    // with the file's type, and says at once when there is none.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str()))) &&
-        whenFailed) {
-        whenFailed();
-    }
-#else
-    // The opener's exit status tells whether a program could show the file:
-    // starting the opener alone proves nothing on a machine without a PDF
-    // viewer. It may run as long as the viewer does, so it is not waited for;
-    // the window hears of a failure when the opener ends. The process has no
-    // parent, so closing the window does not end a viewer started by it.
-    auto* process = new QProcess;
-    process->setProgram(m_opener);
-    process->setArguments({QString::fromUtf8(path)});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    // The failure is reported only while the window that asked still exists.
-    QObject* context = m_parent ? static_cast<QObject*>(m_parent) : QCoreApplication::instance();
-    QPointer<QObject> asker(context);
-    auto failed = [asker, whenFailed = std::move(whenFailed)] {
-        if (asker && whenFailed) {
-            whenFailed();
-        }
-    };
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed](int exitCode, QProcess::ExitStatus status) {
-                         process->deleteLater();
-                         if (status != QProcess::NormalExit || exitCode != 0) {
-                             failed();
-                         }
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, failed](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart) {
-                             process->deleteLater();
-                             failed();
-                         }
-                     });
-    process->start();
-#endif
 }
 
 void QtUserDialogs::showAbout() {
