@@ -87,6 +87,15 @@ wait_for() {
   done
   return 1
 }
+# What the focused window copied with Ctrl+C (a message box copies its text,
+# a field its selection): the clipboard is emptied first and read once it
+# holds something.
+copied() {
+  printf '' | xclip -selection clipboard
+  xdotool key ctrl+c
+  wait_for 3 bash -c 'timeout 2 xclip -o -selection clipboard 2>/dev/null | grep -q .' || true
+  timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
+}
 
 # --- A private X server for the windows, there before Wine's desktop process starts ---
 # The unit step needs it too: the window suites run on Qt's offscreen platform,
@@ -199,15 +208,6 @@ new_window() {
 # Waits until the window with this id is no longer shown.
 window_gone() {
   wait_for 20 bash -c "! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx '$1'"
-}
-# What the focused window copied with Ctrl+C (a message box copies its text,
-# a field its selection): the clipboard is emptied first and read once it
-# holds something.
-copied() {
-  printf '' | xclip -selection clipboard
-  xdotool key ctrl+c
-  wait_for 3 bash -c 'timeout 2 xclip -o -selection clipboard 2>/dev/null | grep -q .' || true
-  timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
 }
 # Whether the message box with this id says the text (read with Ctrl+C, again
 # while the box is still settling).

@@ -195,8 +195,8 @@ case_config_cli_help_version_and_wrong_arguments() {
     fail "help: $(cat "$work/out")"
   run "$configcli" --version
   expect_status 0
-  grep -q "^kelo-config-cli 1v3$" "$work/out" || fail "version: $(cat "$work/out")"
-  grep -q "^Kelo service software " "$work/out" || fail "version: $(cat "$work/out")"
+  # The suite's one version, as the Linux program says it.
+  [ "$(cat "$work/out")" = "$("$native_config_cli" --version)" ] || fail "version: $(cat "$work/out")"
   run "$configcli" COM12 status
   expect_status 2
   [ ! -s "$work/out" ] || fail "output for wrong arguments: $(cat "$work/out")"
