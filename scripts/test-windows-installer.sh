@@ -213,8 +213,11 @@ wine msiexec /x "$msi" /qn || fail "msiexec /x ended with $?"
 ! wine reg query 'HKLM\Software\Kelo' >/dev/null 2>&1 || fail "registry key HKLM\\Software\\Kelo left"
 rm -f "$opened"  # the stand-in viewer's note, not the installer's
 snapshot >"$work/after.txt"
-left=$(diff "$work/before.txt" "$work/after.txt" | sed -n 's/^> //p' | grep -v -E "$installer_records" ||
-  true)
+# Wine itself enters the machine's network cards when a program first asks for
+# them (the installed window does): not the installer's.
+wine_records='\\Windows NT\\CurrentVersion\\NetworkCards(\\|$)'
+left=$(diff "$work/before.txt" "$work/after.txt" | sed -n 's/^> //p' | grep -v -E "$installer_records" |
+  grep -v -E "$wine_records" || true)
 [ -z "$left" ] || fail "the removal left behind: $left"
 
 echo "Windows installer checks passed ($(($(date +%s) - began)) s)"
