@@ -52,16 +52,7 @@ fail() {
 wine() {
   scripts/wine-run.sh "$@" </dev/null
 }
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1 i
-  shift
-  for ((i = 0; i < seconds * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source scripts/wait-for.sh
 
 # The files both packages must hold.
 expected=(kelo-config.exe kelofw.exe kelofw-cli.exe kelo-config-cli.exe "kelo manual.pdf" LICENSE.txt

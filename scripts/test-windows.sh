@@ -77,16 +77,7 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1 i
-  shift
-  for ((i = 0; i < seconds * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source scripts/wait-for.sh
 # What the focused window copied with Ctrl+C (a message box copies its text,
 # a field its selection): the clipboard is emptied first and read once it
 # holds something.
